@@ -1,0 +1,42 @@
+// The edge between a module's call body and its host. The body runs inside
+// RunGuarded, which turns every way it can fail into a CallOutcome; the
+// entry point then raises the host error as its very last statement, after
+// every per-call object has been destroyed (the host's error call may never
+// return, and on some hosts it frees call memory behind the module's back).
+#pragma once
+
+#include <new>
+#include <stdexcept>
+
+#include "host/input_refused.h"
+
+struct CallOutcome {
+  bool failed = false;
+  // The host error text; a fixed buffer, so that no heap object is alive when
+  // the error is raised.
+  char message[256] = {};
+
+  void Fail(const char* text);
+};
+
+// Runs body(); returns what happened. Never lets an exception out: a host
+// that meets one aborts (Octave does for everything but std::bad_alloc).
+template <class Body>
+CallOutcome RunGuarded(Body&& body) noexcept {
+  CallOutcome outcome;
+  try {
+    body();
+  } catch (const InputRefused&) {
+    outcome.Fail("");
+  } catch (const std::bad_alloc&) {
+    outcome.Fail("out of memory");
+  } catch (const std::exception& error) {
+    outcome.Fail(error.what());
+  } catch (...) {
+    outcome.Fail("unexpected failure inside the module");
+  }
+  return outcome;
+}
+
+// Raises the host error for a failed outcome; does nothing otherwise.
+void RaiseHostError(const CallOutcome& outcome);

@@ -1,0 +1,26 @@
+#include "host/data_matrix.h"
+
+#include <cstdint>
+
+#include "host/input_refused.h"
+
+void CheckDataMatrix(const mxArray* matrix) {
+  const char* name = "the input matrix";
+  if (matrix == nullptr || mxGetClassID(matrix) != mxDOUBLE_CLASS) {
+    RefuseInput("%s must be a(an) \"%s\" array.\n", name, "double");
+  }
+  if (mxIsComplex(matrix)) RefuseInput("%s cannot be complex\n", name);
+  // A sparse matrix reports class double, but its data are not a dense
+  // column-major array.
+  if (mxIsSparse(matrix)) RefuseInput("%s cannot be sparse\n", name);
+  // Record counts and indices are 32-bit in the results.
+  const uint64_t rows = mxGetM(matrix);
+  const uint64_t columns = mxGetN(matrix);
+  if (rows > INT32_MAX || columns > INT32_MAX) {
+    RefuseInput(
+        "%s has %llu rows and %llu columns; at most 2147483647 of each are "
+        "supported\n",
+        name, static_cast<unsigned long long>(rows),
+        static_cast<unsigned long long>(columns));
+  }
+}

@@ -1,0 +1,20 @@
+// The one header through which module sources reach their host. Built for
+// GNU Octave (KORVATH_HOST_OCTAVE) it is Octave's own MEX interface; otherwise
+// it is the standalone host. Both offer the same operations under the same
+// names, so the module sources are identical for every host.
+#pragma once
+
+#if defined(KORVATH_HOST_OCTAVE)
+#include <mex.h>
+// Octave has no large-array name for the creation call; its own call takes
+// 64-bit sizes already.
+#define mxCreateNumericMatrix_730 mxCreateNumericMatrix
+#else
+#include "host/standalone/standalone_mex.h"
+#endif
+
+// The module's only export. Declared here with default visibility because
+// the modules are compiled with hidden visibility and the host's header does
+// not mark it.
+extern "C" __attribute__((visibility("default"))) void mexFunction(
+    int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);

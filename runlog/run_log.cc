@@ -1,0 +1,69 @@
+#include "runlog/run_log.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+
+#include "host/mex_api.h"
+
+void RunLogFileName(const char* word, std::time_t when, char* name, size_t size) {
+  char text[32];
+  ctime_r(&when, text);  // "Www Mmm dd hh:mm:ss yyyy\n"
+  char joined[128];
+  std::snprintf(joined, sizeof joined, "%s%s", word, text);
+  size_t length = std::strlen(joined);
+  if (length > 0) joined[--length] = '\0';  // the newline
+  for (int removed = 0; removed < 2; ++removed) {
+    char* colon = std::strchr(joined, ':');
+    if (colon != nullptr) std::memmove(colon, colon + 1, std::strlen(colon));
+  }
+  std::snprintf(name, size, "%s.txt", joined);
+}
+
+void RunLog::Open(const char* word) { OpenAt(word, std::time(nullptr)); }
+
+void RunLog::OpenAt(const char* word, std::time_t when) {
+  char name[sizeof name_];
+  RunLogFileName(word, when, name, sizeof name);
+  OpenPath(name);
+}
+
+void RunLog::OpenPath(const char* path) {
+  Close();
+  std::snprintf(name_, sizeof name_, "%s", path);
+  file_ = std::fopen(name_, "w");
+  if (file_ == nullptr) {
+    mexPrintf("Could not create the run log \"%s\" (%s); the run goes on without it.\n",
+              name_, std::strerror(errno));
+  }
+}
+
+void RunLog::Printf(const char* format, ...) {
+  if (file_ == nullptr) return;
+  va_list arguments;
+  va_start(arguments, format);
+  const int written = std::vfprintf(file_, format, arguments);
+  va_end(arguments);
+  if (written < 0 || std::ferror(file_)) Fail(errno);
+}
+
+void RunLog::Close() {
+  if (file_ == nullptr) return;
+  std::FILE* file = file_;
+  file_ = nullptr;
+  const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+  const int flushError = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!flushed || !closed) {
+    mexPrintf("Could not write the run log \"%s\" (%s); the file is incomplete.\n",
+              name_, std::strerror(flushed ? errno : flushError));
+  }
+}
+
+void RunLog::Fail(int error) {
+  std::FILE* file = file_;
+  file_ = nullptr;
+  std::fclose(file);
+  mexPrintf("Could not write the run log \"%s\" (%s); the file is incomplete.\n",
+            name_, std::strerror(error));
+}

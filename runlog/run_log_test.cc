@@ -1,0 +1,98 @@
+#include "runlog/run_log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/standalone/standalone_host.h"
+
+namespace {
+
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm when{};
+  when.tm_year = year - 1900;
+  when.tm_mon = month - 1;
+  when.tm_mday = day;
+  when.tm_hour = hour;
+  when.tm_min = minute;
+  when.tm_sec = second;
+  when.tm_isdst = -1;
+  return std::mktime(&when);
+}
+
+TEST(RunLogName, IsTheWordAndTheCtimeTextWithoutColonsOrNewline) {
+  struct Case {
+    const char* word;
+    std::time_t when;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"fimFPOF ", LocalTime(2026, 12, 2, 9, 5, 7), "fimFPOF Wed Dec  2 090507 2026.txt"},
+      {"avf ", LocalTime(2027, 1, 31, 23, 59, 0), "avf Sun Jan 31 235900 2027.txt"},
+      {"greedy ", LocalTime(2026, 7, 4, 0, 0, 1), "greedy Sat Jul  4 000001 2026.txt"},
+  };
+  for (const Case& c : cases) {
+    char name[96];
+    RunLogFileName(c.word, c.when, name, sizeof name);
+    EXPECT_STREQ(name, c.expected);
+  }
+}
+
+std::string Slurp(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(RunLog, WritesAndClosesOnce) {
+  const std::time_t when = LocalTime(2026, 3, 1, 12, 0, 0);
+  char name[96];
+  RunLogFileName("fimOtey ", when, name, sizeof name);
+  {
+    RunLog log;
+    log.OpenAt("fimOtey ", when);
+    ASSERT_TRUE(log.IsOpen());
+    log.Printf("%d-Subsets: %d\n", 1, 3);
+    log.Close();
+    log.Close();
+    log.Printf("not written");
+  }
+  EXPECT_EQ(Slurp(name), "1-Subsets: 3\n");
+  std::remove(name);
+}
+
+void OpensWhereItCannot(int, mxArray*[], int, const mxArray*[]) {
+  RunLog log;
+  log.Open("/nonexistent-folder/avf ");
+  log.Printf("lost %d", 1);
+}
+
+TEST(RunLog, ACreationFailureIsOneLineAndTheRunGoesOn) {
+  standalone::CallResult result = standalone::Call(OpensWhereItCannot, 1, {});
+  EXPECT_FALSE(result.failed);
+  EXPECT_EQ(result.printed.rfind("Could not create the run log \"/nonexistent-folder/avf ", 0), 0u)
+      << result.printed;
+  EXPECT_NE(result.printed.find("(No such file or directory); the run goes on without it.\n"),
+            std::string::npos)
+      << result.printed;
+}
+
+TEST(RunLog, AWriteFailureIsReportedOnceAndStopsTheLog) {
+  // /dev/full accepts the open and fails every write with ENOSPC.
+  standalone::CallResult result = standalone::Call(
+      [](int, mxArray*[], int, const mxArray*[]) {
+        RunLog log;
+        log.OpenPath("/dev/full");
+        for (int i = 0; i < 100000; ++i) log.Printf("line %d\n", i);
+      },
+      1, {});
+  EXPECT_EQ(result.printed,
+            "Could not write the run log \"/dev/full\" (No space left on device); the file is "
+            "incomplete.\n");
+}
+
+}  // namespace
