@@ -27,22 +27,41 @@ set(KORVATH_COMMON_SOURCES
   ${PROJECT_SOURCE_DIR}/host/scalar_input.cc
   ${PROJECT_SOURCE_DIR}/runlog/run_log.cc)
 
-# korvath_add_module(NAME ENTRY entry.cc SOURCES a.cc b.cc ...)
+# korvath_add_core_library(NAME SOURCES ...)
+# A host-free static library (plain C++ on plain data), linkable into the
+# standalone builds and into the MEX files alike.
+function(korvath_add_core_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KORVATH_WARNINGS} -fvisibility=hidden
+                         -fvisibility-inlines-hidden)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# korvath_add_module(NAME ENTRY entry.cc SOURCES a.cc b.cc ... LIBS core ...)
 #   NAME_standalone: static library of SOURCES (no entry point, no
 #                    allocator) against the standalone host.
+#   NAME_entry_standalone: object library of ENTRY (mexFunction) against the
+#                    standalone host, for the gateway tests.
 #   NAME_mex:        NAME.mex for Octave: SOURCES, ENTRY and the module
 #                    allocator, exporting mexFunction alone.
 function(korvath_add_module name)
-  cmake_parse_arguments(ARG "" "ENTRY" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "ENTRY" "SOURCES;LIBS" ${ARGN})
   add_library(${name}_standalone STATIC ${ARG_SOURCES})
   target_include_directories(${name}_standalone PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name}_standalone PUBLIC korvath_common_standalone)
+  target_link_libraries(${name}_standalone PUBLIC korvath_common_standalone ${ARG_LIBS})
   target_compile_options(${name}_standalone PRIVATE ${KORVATH_WARNINGS})
+
+  add_library(${name}_entry_standalone OBJECT ${ARG_ENTRY})
+  target_link_libraries(${name}_entry_standalone PUBLIC ${name}_standalone)
 
   if(KORVATH_HAVE_OCTAVE)
     add_library(${name}_mex MODULE ${ARG_SOURCES} ${ARG_ENTRY} ${KORVATH_COMMON_SOURCES}
                 ${PROJECT_SOURCE_DIR}/host/module_allocator.cc)
     target_include_directories(${name}_mex PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name}_mex PRIVATE ${ARG_LIBS})
     target_compile_definitions(${name}_mex PRIVATE KORVATH_HOST_OCTAVE)
     target_compile_options(${name}_mex PRIVATE ${KORVATH_OCTAVE_INCFLAGS}
                            ${KORVATH_WARNINGS} -fvisibility=hidden

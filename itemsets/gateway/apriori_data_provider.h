@@ -1,0 +1,55 @@
+// IAprioriDataProvider: what the Apriori miner reads transactions from and
+// hands its results to. A concrete base with do-nothing defaults; the miner
+// knows nothing of where transactions come from. Host-free.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "itemsets/mining/item_set.h"
+
+// One mined itemset: its item codes (ascending) and its support count.
+struct FrequentItemset {
+  std::vector<uint32_t> items;
+  int32_t support;
+};
+
+struct AssociationRule {
+  std::vector<uint32_t> antecedent;
+  std::vector<uint32_t> consequent;
+  int32_t support;
+  double confidence;
+};
+
+class IAprioriDataProvider {
+ public:
+  // Fills `transaction` with the item values of the next transaction and
+  // returns 1, or returns 0 when none is left.
+  virtual int NextTransaction(ItemSet& transaction);
+  // Makes the next NextTransaction deliver the first transaction again.
+  virtual void Rewind();
+  virtual void Report(std::string text);
+  virtual void AddRule(ItemSet& antecedent, ItemSet& consequent, std::string support,
+                       std::string confidence);
+  // Receives one frequent itemset (item codes) with its support.
+  virtual void AddFrequentItemset(ItemSet& itemset, int32_t support);
+
+  // The item value of a code. REQUIRES: code < number of frequent items.
+  uint32_t GetItemValue(int32_t code) const { return valueByCode[code]; }
+
+  // The 1-item pass: reads every transaction from the current position,
+  // codes the frequent items (ascending support, then ascending value) and
+  // fills `supports` by code. Returns N, the count of non-empty transactions.
+  uint32_t CalculateItemSupports(double minimumFrequency, std::vector<uint32_t>& supports);
+  // The ascending codes of the transaction's frequent items.
+  void RecodeTransaction(const ItemSet& transaction, std::vector<uint32_t>& codes) const;
+
+ protected:
+  IAprioriDataProvider() = default;
+  // Providers are never destroyed through a base pointer.
+  ~IAprioriDataProvider() = default;
+
+  std::vector<int32_t> codeByValue;   // item value -> code + 1, 0 = no code
+  std::vector<uint32_t> valueByCode;  // code -> item value
+};
