@@ -298,7 +298,11 @@ CallResult Call(Entry entry, int nlhs, const std::vector<const mxArray*>& inputs
   result.printed.assign(printed == nullptr ? "" : printed, printedLength);
   result.leakedBlocks = leaked;
   for (size_t i = 0; i < kGuards; ++i) {
-    if (plhs[slots + i] != guard) result.outputOverrun = true;
+    if (plhs[slots + i] == guard) continue;
+    // A real host would have had its heap overwritten here; keep the
+    // finding and release what was stored.
+    result.outputOverrun = true;
+    mxDestroyArray(plhs[slots + i]);
   }
   for (size_t i = 0; i < slots; ++i) result.outputs.emplace_back(plhs[i]);
   std::free(plhs);

@@ -16,7 +16,8 @@ void StoresThree(int, mxArray* plhs[], int, const mxArray*[]) {
   }
 }
 
-void Leaks(int, mxArray*[], int, const mxArray*[]) { (void)mxMalloc(16); }
+void* leaked = nullptr;
+void Leaks(int, mxArray*[], int, const mxArray*[]) { leaked = mxMalloc(16); }
 
 void RaisesAfterPrinting(int, mxArray*[], int, const mxArray*[]) {
   mexPrintf("reason %d\n", 7);
@@ -34,6 +35,7 @@ TEST(StandaloneHost, SeesOutputsStoredPastTheSlotsItGave) {
 
 TEST(StandaloneHost, CountsBlocksACallLeavesLive) {
   EXPECT_EQ(standalone::Call(Leaks, 1, {}).leakedBlocks, 1);
+  mxFree(leaked);
   EXPECT_EQ(standalone::Call(StoresThree, 3, {}).leakedBlocks, 0);
 }
 

@@ -1,0 +1,27 @@
+// libFuzzer target: one Korvath call per input.
+#include <unistd.h>
+
+#include "fuzz/fuzz_call.h"
+#include "host/mex_api.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzcall::QuietScratchFolder();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  // Few columns: a low support on a wide table asks for 2^M itemsets.
+  standalone::Array matrix = fuzzcall::PickMatrix(in, 12, 8);
+  standalone::Array support = fuzzcall::PickScalar(in, 0.3);
+  standalone::Array k = fuzzcall::PickScalar(in, 1);
+  standalone::Array algorithm = fuzzcall::PickScalar(in, in.ConsumeIntegralInRange<int>(0, 3));
+  standalone::Array log = fuzzcall::PickScalar(in, in.ConsumeIntegralInRange<int>(0, 1));
+  std::vector<const mxArray*> inputs = {matrix.get(), support.get(), k.get(), algorithm.get(),
+                                        log.get()};
+  // A host never passes a missing input; extra ones are real arrays.
+  inputs.resize(in.ConsumeIntegralInRange<size_t>(0, 6), matrix.get());
+  const int nlhs = in.ConsumeIntegralInRange<int>(0, 4);
+  fuzzcall::Check(standalone::Call(mexFunction, nlhs, inputs));
+  return 0;
+}
