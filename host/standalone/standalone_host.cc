@@ -284,6 +284,7 @@ CallResult Call(Entry entry, int nlhs, const std::vector<const mxArray*>& inputs
   bool failed = false;
   char message[512] = {};
   const long liveBefore = liveBlocks;
+  const uint64_t requestsBefore = requests;
   try {
     entry(nlhs, plhs, static_cast<int>(inputs.size()), prhs);
   } catch (const HostError& error) {
@@ -291,12 +292,14 @@ CallResult Call(Entry entry, int nlhs, const std::vector<const mxArray*>& inputs
     std::snprintf(message, sizeof message, "%s", error.what());
   }
   const long leaked = liveBlocks - liveBefore;
+  const uint64_t allocations = requests - requestsBefore;
 
   CallResult result;
   result.failed = failed;
   result.errorMessage = message;
   result.printed.assign(printed == nullptr ? "" : printed, printedLength);
   result.leakedBlocks = leaked;
+  result.allocations = allocations;
   for (size_t i = 0; i < kGuards; ++i) {
     if (plhs[slots + i] == guard) continue;
     // A real host would have had its heap overwritten here; keep the

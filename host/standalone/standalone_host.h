@@ -66,6 +66,7 @@ struct CallResult {
   std::string printed;        // everything mexPrintf printed
   std::vector<Array> outputs; // max(nlhs, 1) slots; unset slots are empty
   long leakedBlocks = 0;      // mxMalloc blocks the call left live
+  uint64_t allocations = 0;   // mxMalloc requests made during the call
   bool outputOverrun = false; // the call wrote past the plhs slots
 };
 
