@@ -1,0 +1,19 @@
+// Algorithm 3 of the Selbrin module: attribute value frequency (AVF)
+// scoring. The score of a record is the mean over the attributes of the
+// relative frequency of its value, (count(0, i) + ... + count(M - 1, i)) /
+// (N * M), every count over all N records; the k lowest scores are the
+// outliers, chosen by k passes in index order in which a later record
+// replaces a pass's candidate only when its score is strictly smaller (ties
+// go to the lower index; a NaN score never replaces one).
+#pragma once
+
+#include <cstdint>
+
+#include "entropy/categorical_data_set.h"
+
+// Returns false, having allocated, counted and opened nothing, when k > N.
+// Otherwise fills dataSet.flags and dataSet.scores (N entries each) and,
+// when dataSet.logEnabled, writes the "avf " run log: "AVF Scores:", an
+// empty line, then one line per record 0 to k - 1 (in index order, whatever
+// its flag) with its score and flag.
+bool Avf(CategoricalDataSet& dataSet, uint32_t k);

@@ -1,0 +1,66 @@
+#include "entropy/categorical_data_set.h"
+
+#include <algorithm>
+
+#include "host/data_matrix.h"
+#include "host/gateway_args.h"
+
+void CategoricalDataSet::Load(const GatewayArgs& args) {
+  const mxArray* matrix = args.nrhs > 0 ? args.prhs[0] : nullptr;
+  CheckDataMatrix(matrix);
+  Bind(static_cast<const double*>(mxGetData(matrix)), static_cast<uint32_t>(mxGetM(matrix)),
+       static_cast<uint32_t>(mxGetN(matrix)));
+}
+
+void CategoricalDataSet::Bind(const double* entries, uint32_t rows, uint32_t columns) {
+  data = entries;
+  recordCount = rows;
+  attributeCount = columns;
+  std::vector<ValueCountTable>(columns).swap(valueCounts);
+}
+
+void CategoricalDataSet::Release() {
+  flags.reset();
+  scores.reset();
+  std::vector<ValueCountTable>().swap(valueCounts);
+  logFile.Close();
+}
+
+void CategoricalDataSet::CountingPass(uint32_t first) {
+  if (recordCount == 0) return;
+  // Column by column: the entries of one attribute are contiguous. The
+  // order of the increments does not change any count.
+  for (uint32_t j = 0; j < attributeCount; ++j) {
+    const double* column = data + static_cast<size_t>(j) * recordCount;
+    int32_t low = INT32_MAX;
+    int32_t high = INT32_MIN;
+    for (uint32_t i = 0; i < recordCount; ++i) {
+      const int32_t code = ValueCode(column[i]);
+      low = std::min(low, code);
+      high = std::max(high, code);
+    }
+    // Every record's codes, counted or not: the methods look up the codes
+    // of uncounted records too.
+    ValueCountTable& table = valueCounts[j];
+    table.Prepare(low, high, recordCount);
+    for (uint32_t i = first; i < recordCount; ++i) ++table.Count(ValueCode(column[i]));
+  }
+}
+
+void CategoricalDataSet::CountRecord(uint32_t record) {
+  for (uint32_t j = 0; j < attributeCount; ++j) ++valueCounts[j].Count(Code(record, j));
+}
+
+void CategoricalDataSet::UncountRecord(uint32_t record) {
+  for (uint32_t j = 0; j < attributeCount; ++j) --valueCounts[j].Count(Code(record, j));
+}
+
+double CategoricalDataSet::Entropy(uint32_t total) const {
+  double sum = 0.0;
+  for (const ValueCountTable& table : valueCounts) sum = table.AddEntropyTerms(sum, total);
+  return sum;
+}
+
+void CategoricalDataSet::AllocateFlags() { flags.reset(new int32_t[recordCount]); }
+
+void CategoricalDataSet::AllocateScores() { scores.reset(new double[recordCount]); }

@@ -1,0 +1,81 @@
+// CategoricalDataSet: the per-call object of the Selbrin module. It views the
+// caller's data matrix in place (one record per row, one categorical
+// attribute per column, each entry a value code stored as a double), holds
+// one ValueCountTable per attribute, the result arrays and the run log, and
+// releases all of them when it goes, also when an exception passes.
+//
+// The detection methods work on it: Avf (avf.h), Greedy (greedy.h) and
+// LocalSearch (local_search.h). Each begins with the counting pass below.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "entropy/value_count_table.h"
+#include "runlog/run_log.h"
+
+struct GatewayArgs;
+class CategoricalDataSet;
+
+// Called after every exchange that Greedy or LocalSearch carries out, with
+// the entropy then in force and its total; the counted set is then exactly
+// the records whose flag is 0. For tests; no method pays more than a null
+// test for it.
+using ExchangeObserver = void (*)(void* context, const CategoricalDataSet& dataSet, double entropy,
+                                  uint32_t total);
+
+class CategoricalDataSet {
+ public:
+  CategoricalDataSet() = default;
+  CategoricalDataSet(const CategoricalDataSet&) = delete;
+  CategoricalDataSet& operator=(const CategoricalDataSet&) = delete;
+  ~CategoricalDataSet() { Release(); }
+
+  // Checks input 0 of the call (refusing, through the call boundary, a
+  // matrix that is missing, not double, complex or sparse) and binds it.
+  void Load(const GatewayArgs& args);
+  // Binds a column-major table of rows x columns entries, borrowed for the
+  // data set's life, and creates one empty table per attribute. Reads no
+  // entry.
+  void Bind(const double* entries, uint32_t rows, uint32_t columns);
+  // Frees flags, then scores, then the tables, then closes the log.
+  void Release();
+
+  // The value code of an entry: truncated toward zero; NaN and entries
+  // whose truncation lies outside the signed 32-bit range give INT32_MIN.
+  static int32_t ValueCode(double entry) {
+    // Compare before converting: converting such a double is undefined.
+    if (entry > -2147483649.0 && entry < 2147483648.0) return static_cast<int32_t>(entry);
+    return INT32_MIN;
+  }
+  int32_t Code(uint32_t record, uint32_t attribute) const {
+    return ValueCode(
+        data[static_cast<size_t>(record) + static_cast<size_t>(attribute) * recordCount]);
+  }
+
+  // Lays every table out for the codes of its attribute, then counts
+  // records first to N - 1 (all of them for first = 0).
+  void CountingPass(uint32_t first);
+  void CountRecord(uint32_t record);
+  void UncountRecord(uint32_t record);
+  // The data-set entropy for `total`: one running sum over the attributes
+  // in order and, within each, over its codes in ascending order.
+  double Entropy(uint32_t total) const;
+
+  // Result arrays of N entries (uninitialised); replace any held before.
+  void AllocateFlags();
+  void AllocateScores();
+
+  RunLog logFile;
+  uint32_t recordCount = 0;     // N
+  uint32_t attributeCount = 0;  // M
+  const double* data = nullptr;
+  std::unique_ptr<int32_t[]> flags;  // 1 = outlier
+  std::unique_ptr<double[]> scores;  // Avf only
+  std::vector<ValueCountTable> valueCounts;
+  bool logEnabled = false;
+
+  ExchangeObserver exchangeObserver = nullptr;
+  void* observerContext = nullptr;
+};
