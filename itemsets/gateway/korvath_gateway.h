@@ -1,0 +1,22 @@
+// The Korvath call: Korvath(data, minimumSupport, k, algorithm, logSwitch)
+// returns [flags, milliseconds, scores].
+//
+//   data            real double matrix, one row per record; each positive
+//                   entry, truncated, is an item (entries below 2^31)
+//   minimumSupport  fraction of the non-empty transactions (not NaN)
+//   k               the number of outliers to flag
+//   algorithm       1 = FPOF (k lowest scores), 2 = Otey (k highest);
+//                   anything else runs nothing
+//   logSwitch       1 writes the method's run log into the current folder
+//
+// flags and scores are N x 1 (all zero when nothing ran or the method
+// refused because k is not smaller than N, which prints "error"); the time
+// is the method's wall-clock milliseconds. Only the first
+// min(3, max(nlhs, 1)) outputs are stored. Bad inputs print their reason
+// through mexPrintf and raise the host error with no output set. The call
+// keeps nothing: every call mines and scores from scratch.
+#pragma once
+
+#include "host/mex_api.h"
+
+void KorvathGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);

@@ -1,0 +1,58 @@
+// TessarAprioriDataProvider: the data matrix of a Korvath call as
+// transactions, and the store of what the miner finds.
+//
+// Each matrix row is one transaction: the set of the row's positive entries,
+// each truncated toward zero to an item value. The value alone is the item
+// (equal values in two columns are one item, repeats in a row count once).
+// The matrix stays the host's: it is read in place, column-major, and never
+// copied or freed.
+//
+// Construction checks input 0 of the call and refuses (message through
+// mexPrintf, then InputRefused) a matrix that is missing, not double,
+// complex, sparse, too large, or that holds an entry of 2^31 or more (such a
+// value lies outside the 32-bit item model and would size the dense item
+// tables at gigabytes).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/gateway_args.h"
+#include "itemsets/gateway/apriori_data_provider.h"
+
+class TessarAprioriDataProvider : public IAprioriDataProvider {
+ public:
+  struct MatrixView {
+    const mxArray* array;
+    uint32_t rows;         // N, the records
+    uint32_t columns;      // M, the attributes
+    const double* values;  // column-major
+  };
+
+  // REQUIRES: args outlives the provider.
+  explicit TessarAprioriDataProvider(const GatewayArgs* args);
+  TessarAprioriDataProvider(const TessarAprioriDataProvider&) = delete;
+  TessarAprioriDataProvider& operator=(const TessarAprioriDataProvider&) = delete;
+
+  // Fills `transaction` with the item values of the row at the cursor and
+  // advances; returns 0 (set emptied) once every row has been delivered.
+  int NextTransaction(ItemSet& transaction) override;
+  void Rewind() override;
+  void AddRule(ItemSet& antecedent, ItemSet& consequent, std::string support,
+               std::string confidence) override;
+  // Stores the itemset's codes (ascending) with its support, in arrival order.
+  void AddFrequentItemset(ItemSet& itemset, int32_t support) override;
+
+  const MatrixView& GetMatrixView() const { return matrixView; }
+  const std::vector<FrequentItemset>& GetFrequentItemsets() const { return frequentItemsets; }
+  const std::vector<AssociationRule>& GetRules() const { return rules; }
+
+ private:
+  MatrixView matrixView{};
+  uint32_t cursor = 0;
+  std::vector<AssociationRule> rules;
+  std::vector<FrequentItemset> frequentItemsets;
+  // The current row's values before sorting; reused for every row.
+  std::vector<uint32_t> rowItems;
+};

@@ -1,0 +1,123 @@
+#include "itemsets/scoring/otey_scoring.h"
+
+#include <cstddef>
+
+#include "host/input_refused.h"
+#include "itemsets/mining/apriori_miner.h"
+#include "itemsets/scoring/itemset_trace.h"
+#include "itemsets/scoring/outlier_selection.h"
+
+namespace {
+
+// C(m, 1) .. C(m, m) by Pascal's rule: additions only, so no intermediate
+// value exceeds the largest coefficient.
+void BuildSubsetCounts(int32_t m, std::vector<int64_t>& counts) {
+  std::vector<int64_t> row(static_cast<size_t>(m) + 1, 0);
+  row[0] = 1;
+  for (int32_t i = 1; i <= m; ++i) {
+    for (int32_t j = i; j >= 1; --j) row[j] += row[j - 1];
+  }
+  counts.assign(row.begin() + 1, row.end());
+}
+
+void WriteCounts(RunLog& log, const std::vector<int64_t>& counts) {
+  for (size_t t = 0; t < counts.size(); ++t) {
+    log.Printf("%d-Subsets: %lld\n", static_cast<int>(t + 1), static_cast<long long>(counts[t]));
+  }
+}
+
+}  // namespace
+
+void CountFrequentSubsets(ScoreResult& result, const TessarAprioriDataProvider& provider,
+                          const ItemSet& transaction, const std::vector<FrequentItemset>& itemsets,
+                          std::vector<int64_t>& counts) {
+  RunLog& log = result.log;
+  const bool tracing = log.IsOpen();
+  for (const FrequentItemset& itemset : itemsets) {
+    bool contained = true;
+    for (uint32_t code : itemset.items) {
+      const uint32_t value = provider.GetItemValue(static_cast<int32_t>(code));
+      if (tracing) log.Printf("Current Literal: %d,", static_cast<int>(value));
+      if (!transaction.Contains(value)) {
+        contained = false;
+        break;
+      }
+    }
+    if (contained) {
+      --counts[itemset.items.size() - 1];
+      if (tracing) {
+        log.Printf("\nFrequent Itemset Found.\nNumber of Combinations: \n");
+        WriteCounts(log, counts);
+        log.Printf("\n");
+      }
+    } else if (tracing) {
+      log.Printf("\nFrequent Itemset Not Found.\n\n");
+    }
+  }
+}
+
+bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double minimumFrequency,
+               int32_t k) {
+  const TessarAprioriDataProvider::MatrixView& view = provider.GetMatrixView();
+  const int32_t m = static_cast<int32_t>(view.columns);
+  // Beyond this width some C(m, t) leaves the 64-bit range: refuse before
+  // any mining.
+  if (m > kOteyMaximumAttributes) {
+    RefuseInput(
+        "the Otey score counts subsets of at most %d attributes; the input matrix has %d "
+        "columns\n",
+        kOteyMaximumAttributes, m);
+  }
+
+  AprioriMiner miner;
+  const int32_t n = static_cast<int32_t>(view.rows);
+  if (k >= n) return false;
+
+  result.recordCount = n;
+  result.attributeCount = m;
+  result.AllocateArrays(n);
+
+  miner.Run(minimumFrequency, 0.0, provider);
+  const std::vector<FrequentItemset>& itemsets = provider.GetFrequentItemsets();
+  provider.Rewind();
+
+  RunLog& log = result.log;
+  if (result.logEnabled) {
+    log.Open("fimOtey ");
+    itemset_scoring::WriteItemsetDump(log, provider, itemsets);
+  }
+
+  std::vector<int64_t> subsetCounts;
+  BuildSubsetCounts(m, subsetCounts);
+  if (log.IsOpen()) {
+    log.Printf("Initial Number of Combinations:\n");
+    WriteCounts(log, subsetCounts);
+    log.Printf("\n");
+  }
+
+  // One working list for every record, refilled from the initial counts.
+  std::vector<int64_t> working;
+  working.reserve(subsetCounts.size());
+  ItemSet transaction;
+  double* scores = result.scores;
+  for (int32_t r = 0; provider.NextTransaction(transaction) != 0; ++r) {
+    if (log.IsOpen()) itemset_scoring::WriteTransactionLine(log, transaction);
+    working.assign(subsetCounts.begin(), subsetCounts.end());
+    CountFrequentSubsets(result, provider, transaction, itemsets, working);
+    double score = 0.0;
+    for (size_t t = 0; t < working.size(); ++t) {
+      if (working[t] != 0) {
+        score += static_cast<double>(working[t]) / static_cast<double>(t + 1);
+      }
+    }
+    scores[r] = score;
+    if (log.IsOpen()) log.Printf("\n");
+  }
+
+  itemset_scoring::FlagHighestScores(scores, result.flags, n, k);
+  if (log.IsOpen()) {
+    itemset_scoring::WriteScoreTable(log, scores, result.flags, n);
+    log.Close();
+  }
+  return true;
+}
