@@ -38,11 +38,15 @@ class IAprioriDataProvider {
   // The item value of a code. REQUIRES: code < number of frequent items.
   uint32_t GetItemValue(int32_t code) const { return valueByCode[code]; }
 
-  // The 1-item pass: reads every transaction from the current position,
-  // codes the frequent items (ascending support, then ascending value) and
-  // fills `supports` by code. Returns N, the count of non-empty transactions.
+  // The 1-item pass: reads every transaction from the current position (no
+  // Rewind first), codes the items whose support reaches
+  // SupportThreshold(N, minimumFrequency) in ascending support, ties by
+  // ascending value, and replaces `supports` by their supports by code.
+  // Fills both code tables; codeByValue gets (largest value seen + 2)
+  // entries. Returns N, the count of non-empty transactions.
   uint32_t CalculateItemSupports(double minimumFrequency, std::vector<uint32_t>& supports);
-  // The ascending codes of the transaction's frequent items.
+  // Replaces `codes` by the ascending codes of the transaction's frequent
+  // items (values without a code are dropped).
   void RecodeTransaction(const ItemSet& transaction, std::vector<uint32_t>& codes) const;
 
  protected:

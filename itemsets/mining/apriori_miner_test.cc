@@ -1,0 +1,213 @@
+#include "itemsets/mining/apriori_miner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "itemsets/mining/itemset_trie.h"
+#include "itemsets/mining/support_threshold.h"
+#include "itemsets/mining/test_transaction_provider.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+using Transactions = TestTransactionProvider::Transactions;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Runs a miner with its progress lines going to a temporary file; returns
+// what was written.
+std::string Mine(TestTransactionProvider& provider, double frequency) {
+  std::FILE* out = std::tmpfile();
+  {
+    AprioriMiner miner(out);
+    miner.Run(frequency, 0.0, provider);
+  }
+  std::string text;
+  std::rewind(out);
+  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) text += static_cast<char>(c);
+  std::fclose(out);
+  return text;
+}
+
+const char kHead[] =
+    "\n\nApriori algorithm starting.\n"
+    "\nMinimum Frequency = 0.5\n"
+    "\nMinimum Confidence = 0\n"
+    "\nFinding frequent 1-item sets.\n"
+    "Calculating the supports of the 1-item sets.\n"
+    "Inserting the 1-item sets into the trie.\n"
+    "\nGenerating the 2-item candidates.\n";
+
+// N = 6 (the empty row does not count), t = 3. Supports 1:4, 2:5, 3:4, the
+// rest 1: codes 0 = value 1, 1 = value 3, 2 = value 2 (ties by value).
+// Recoded: {0,1,2} three times, {0,2}, {1,2}; 7 alone drops out.
+Transactions SmallTable() {
+  return {{1, 2, 3, 5}, {1, 2, 3}, {1, 2, 4}, {2, 3}, {3, 2, 1}, {7}, {}};
+}
+
+TEST(AprioriMinerTest, SmallTableExactOutputAndHandOver) {
+  TestTransactionProvider provider(SmallTable());
+  const std::string out = Mine(provider, 0.5);
+  EXPECT_EQ(out, std::string(kHead) +
+                     "Finding the support of the 2-item candidates.\n"
+                     "Pruning infrequent items.\n"
+                     "\nGenerating the 3-item candidates.\n"
+                     "Finding the support of the 3-item candidates.\n"
+                     "Pruning infrequent items.\n"
+                     "\nGenerating the 4-item candidates.\n");
+  EXPECT_EQ(provider.calls,
+            (Calls{"Report:Frequent 0-item sets: \n\n", "Report:{ } 6\n",
+                   "Report:\nFrequent 1-item sets:\n\n", "Itemset:{0}=4", "Itemset:{1}=4",
+                   "Itemset:{2}=5", "Report:\nFrequent 2-item sets:\n\n", "Itemset:{0,1}=3",
+                   "Itemset:{0,2}=4", "Itemset:{1,2}=4", "Report:\nFrequent 3-item sets:\n\n",
+                   "Itemset:{0,1,2}=3"}));
+  EXPECT_EQ(provider.ValueByCode(), (std::vector<uint32_t>{1, 3, 2}));
+  EXPECT_EQ(provider.ValueByCode().capacity(), 3u);
+  EXPECT_EQ(provider.CodeByValue(), (std::vector<int32_t>{0, 1, 3, 2, 0, 0, 0, 0, 0}));
+  // Read in the 1-item pass and at level 2 only; each level rewinds.
+  EXPECT_EQ(provider.delivered, 14u);
+  EXPECT_EQ(provider.rewinds, 2u);
+  EXPECT_EQ(provider.Cursor(), 0u);  // level 3 rewound without reading
+}
+
+TEST(AprioriMinerTest, DistinctTransactionsCarryTheirMultiplicity) {
+  TestTransactionProvider provider(SmallTable());
+  AprioriMiner miner(nullptr);
+  EXPECT_EQ(miner.GetTrie(), nullptr);
+  miner.Run(0.5, 0.0, provider);
+  const TransactionMultiset& counts = miner.GetTransactionCounts();
+  ASSERT_EQ(counts.Size(), 3u);
+  const std::vector<std::vector<uint32_t>> codes = {{0, 1, 2}, {0, 2}, {1, 2}};
+  const uint32_t multiplicities[] = {3, 1, 1};
+  for (size_t e = 0; e < 3; ++e) {
+    EXPECT_EQ(std::vector<uint32_t>(counts.Codes(e), counts.Codes(e) + counts.Length(e)), codes[e]);
+    EXPECT_EQ(counts.Multiplicity(e), multiplicities[e]);
+  }
+  EXPECT_EQ(miner.GetTrie()->Depth(), 3u);
+  EXPECT_EQ(miner.GetTrie()->counter, 6u);
+}
+
+TEST(AprioriMinerTest, NothingFrequentStopsBeforeCounting) {
+  struct Case {
+    const char* name;
+    Transactions transactions;
+    double frequency;
+    const char* frequencyText;
+    const char* emptySupport;
+  } cases[] = {
+      {"above 1", {{1}, {1, 2}}, 1.5, "1.5", "2"},
+      {"huge", {{1}, {1, 2}}, 1e10, "1e+10", "2"},
+      {"infinite", {{1}, {1, 2}}, kInf, "inf", "2"},
+      {"no transaction", {}, 0.05, "0.05", "0"},
+      {"only empty rows", {{}, {}}, 1e-5, "1e-05", "0"},
+  };
+  for (const Case& c : cases) {
+    TestTransactionProvider provider(c.transactions);
+    const std::string out = Mine(provider, c.frequency);
+    std::string head = kHead;
+    head.replace(head.find("0.5"), 3, c.frequencyText);
+    EXPECT_EQ(out, head) << c.name;
+    EXPECT_EQ(provider.calls, (Calls{"Report:Frequent 0-item sets: \n\n",
+                                     std::string("Report:{ } ") + c.emptySupport + "\n"}))
+        << c.name;
+    EXPECT_TRUE(provider.ValueByCode().empty()) << c.name;
+    EXPECT_EQ(provider.rewinds, 0u) << c.name;
+  }
+}
+
+TEST(AprioriMinerTest, OneFrequentItemRunsTheLevelTwoStepsOnce) {
+  TestTransactionProvider provider({{4, 9}, {4}, {4, 6}});
+  const std::string out = Mine(provider, 0.5);  // t = 1: 4, 6 and 9 are frequent
+  TestTransactionProvider single({{4, 9}, {4}, {4, 6}});
+  const std::string singleOut = Mine(single, 0.9);  // t = 2: only 4
+  std::string expected = kHead;
+  expected.replace(expected.find("0.5"), 3, "0.9");
+  expected +=
+      "Finding the support of the 2-item candidates.\n"
+      "Pruning infrequent items.\n"
+      "\nGenerating the 3-item candidates.\n";
+  EXPECT_EQ(singleOut, expected);
+  EXPECT_EQ(single.calls, (Calls{"Report:Frequent 0-item sets: \n\n", "Report:{ } 3\n",
+                                 "Report:\nFrequent 1-item sets:\n\n", "Itemset:{0}=3",
+                                 "Report:\nFrequent 2-item sets:\n\n"}));
+  // Codes 0 = 6, 1 = 9 (support 1, by value), 2 = 4; pairs {0,2} and {1,2}.
+  EXPECT_EQ(provider.calls,
+            (Calls{"Report:Frequent 0-item sets: \n\n", "Report:{ } 3\n",
+                   "Report:\nFrequent 1-item sets:\n\n", "Itemset:{0}=1", "Itemset:{1}=1",
+                   "Itemset:{2}=3", "Report:\nFrequent 2-item sets:\n\n", "Itemset:{0,2}=1",
+                   "Itemset:{1,2}=1"}));
+}
+
+TEST(SupportThresholdTest, TruncatesTheProductAndStaysAboveZero) {
+  struct Case {
+    uint32_t n;
+    double f;
+    uint64_t t;
+  } cases[] = {
+      {10, 0.25, 2},
+      {100, 0.29, 28},  // 28.999999999999996
+      {3, 0.1, 1},      // 0.30000000000000004
+      {8124, 1625.0 / 8124, 1625},
+      {5, 1.0, 5},
+      {5, 0.0, 1},
+      {5, -0.5, 1},
+      {5, -kInf, 1},
+      {5, std::nan(""), 1},
+      {0, 0.5, 1},
+      {5, 1.5, 7},             // above N: nothing frequent
+      {10, 3e8, 3000000000u},  // beyond the signed 32-bit range, still above N
+      {5, 1e10, 4294967296u},  // held above every count
+      {5, kInf, 4294967296u},
+      {4294967295u, 1.0, 4294967295u},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SupportThreshold(c.n, c.f), c.t) << c.n << " x " << c.f;
+  }
+}
+
+TEST(ItemCodingTest, CodesFollowSupportThenValue) {
+  // Supports 5 (value 9), 3 (value 4), 5 (value 2), 1 (value 30); t = 2.
+  Transactions transactions = {{9, 2}, {9, 2, 4}, {9, 2, 4}, {9, 2, 4, 30}, {9, 2}, {}, {0}};
+  TestTransactionProvider provider(transactions);
+  std::vector<uint32_t> supports = {77};
+  EXPECT_EQ(provider.CalculateItemSupports(0.3, supports), 6u);  // t = trunc(1.8) = 1
+  TestTransactionProvider strict(transactions);
+  EXPECT_EQ(strict.CalculateItemSupports(0.4, supports), 6u);  // t = 2
+  EXPECT_EQ(strict.ValueByCode(), (std::vector<uint32_t>{4, 2, 9}));
+  EXPECT_EQ(supports, (std::vector<uint32_t>{3, 5, 5}));
+  EXPECT_EQ(supports.capacity(), 3u);
+  ASSERT_EQ(strict.CodeByValue().size(), 32u);  // largest value 30: 31 counts + 1
+  EXPECT_EQ(strict.CodeByValue()[4], 1);
+  EXPECT_EQ(strict.CodeByValue()[2], 2);
+  EXPECT_EQ(strict.CodeByValue()[9], 3);
+  EXPECT_EQ(strict.CodeByValue()[30], 0);
+  EXPECT_EQ(strict.CodeByValue()[0], 0);  // value 0 seen (once), below t
+
+  // With t = 1 the value 30 and the value 0 get codes too (supports 1).
+  EXPECT_EQ(provider.ValueByCode(), (std::vector<uint32_t>{0, 30, 4, 2, 9}));
+
+  std::vector<uint32_t> codes = {5, 5, 5};
+  ItemSet transaction;
+  for (uint32_t value : {30u, 9u, 4u, 2u, 7u, 1000u}) transaction.Insert(value);
+  strict.RecodeTransaction(transaction, codes);
+  EXPECT_EQ(codes, (std::vector<uint32_t>{0, 1, 2}));
+  transaction.Clear();
+  strict.RecodeTransaction(transaction, codes);
+  EXPECT_TRUE(codes.empty());
+}
+
+TEST(AprioriMinerTest, FrequencyOfZeroOrBelowMakesEveryItemFrequent) {
+  for (double f : {0.0, -1.0, -kInf}) {
+    TestTransactionProvider provider({{1, 2}, {2, 3}, {}});
+    AprioriMiner miner(nullptr);
+    miner.Run(f, 0.0, provider);
+    EXPECT_EQ(provider.itemsets.size(), 5u) << f;  // 3 items, pairs {1,2} and {2,3}
+  }
+}
+
+}  // namespace
