@@ -1,6 +1,7 @@
 // The one header through which module sources reach their host. Built for
-// GNU Octave (KORVATH_HOST_OCTAVE) it is Octave's own MEX interface; otherwise
-// it is the standalone host. Both offer the same operations under the same
+// GNU Octave (KORVATH_HOST_OCTAVE) it is Octave's own MEX interface, built for
+// MATLAB (KORVATH_HOST_MATLAB, by matlab/build.m) MATLAB's; otherwise it is
+// the standalone host. All offer the same operations under the same
 // names, so the module sources are identical for every host.
 #pragma once
 
@@ -9,6 +10,13 @@
 // Octave has no large-array name for the creation call; its own call takes
 // 64-bit sizes already.
 #define mxCreateNumericMatrix_730 mxCreateNumericMatrix
+#elif defined(KORVATH_HOST_MATLAB)
+#include <mex.h>
+// MATLAB's header maps the generic name to the call of its API version
+// (_730 or _800); going through that name picks the right one.
+#ifndef mxCreateNumericMatrix_730
+#define mxCreateNumericMatrix_730 mxCreateNumericMatrix
+#endif
 #else
 #include "host/standalone/standalone_mex.h"
 #endif

@@ -1,0 +1,42 @@
+// A CSV file with a header row, read as strings (RFC 4180: fields may be
+// quoted, "" is a quote inside a quoted field, quoted fields may hold
+// delimiters and line breaks). An empty field, quoted or not, is a missing
+// value and is kept as the empty string. Fields are taken byte for byte:
+// blanks around a value belong to it. Lines holding nothing are skipped; a
+// UTF-8 byte-order mark before the header is dropped; CR LF line ends are
+// accepted.
+//
+// Every failure is a ToolError naming the source, the line and, where there
+// is one, the column (1-based field number and its header name): a file that
+// cannot be opened or read, a malformed quoted field, a record whose field
+// count differs from the header's, a file without a header row.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct CsvTable {
+  std::string source;               // how messages name the input
+  std::vector<std::string> header;  // the column names
+  // The records' fields, record by record (records() x columns()).
+  std::vector<std::string> cells;
+  // The line on which each record starts (the header is line 1).
+  std::vector<size_t> recordLines;
+
+  size_t columns() const { return header.size(); }
+  size_t records() const { return recordLines.size(); }
+  const std::string& Cell(size_t record, size_t column) const {
+    return cells[record * header.size() + column];
+  }
+  // "line 12, column 5 (V5)" for messages.
+  std::string Where(size_t line, size_t column) const;
+};
+
+// Reads the whole stream; `source` is the name used in messages.
+CsvTable ReadCsv(std::FILE* stream, const std::string& source);
+// Opens `path` ("-" reads standard input, named "(standard input)").
+CsvTable ReadCsvFile(const std::string& path);
+// Parses text held in memory (tests).
+CsvTable ParseCsvText(const std::string& text, const std::string& source);

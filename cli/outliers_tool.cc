@@ -1,0 +1,266 @@
+#include "cli/outliers_tool.h"
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "cli/csv_table.h"
+#include "cli/detection_run.h"
+#include "cli/evaluation.h"
+#include "cli/result_output.h"
+#include "cli/table_coding.h"
+#include "cli/tool_error.h"
+
+namespace {
+
+constexpr const char* kProgram = "korvath-outliers";
+constexpr int kFailure = 2;
+
+struct ToolOptions {
+  std::string input = "-";
+  long long k = 0;
+  double minimumSupport = 0;
+  bool log = false;
+  bool quiet = false;
+  std::string label;
+  std::string outlierClass;
+  std::string output;
+  std::string matrixOutput;
+};
+
+constexpr const char* kFooter =
+    "\nThe input is CSV with a header row (RFC 4180 quoting); every value is a category\n"
+    "string and an empty field is a missing value. fpof and otey see each (column, value)\n"
+    "pair as one item and a missing value as no item; avf, greedy and local-search code\n"
+    "each column on its own, a missing value being one more category.\n"
+    "Standard output (or --output) receives one line per record: record number (from 1),\n"
+    "flag (1 = outlier) and, for fpof, otey and avf, the score. Lower scores are more\n"
+    "outlying for fpof and avf, higher ones for otey. Exit status 2 on any error.\n";
+
+void AddMethod(CLI::App& app, const MethodInfo& method, ToolOptions& options) {
+  CLI::App* command = app.add_subcommand(method.name, method.description);
+  command
+      ->add_option("input", options.input,
+                   "CSV file with a header row; - or nothing reads standard input")
+      ->type_name("FILE");
+  command->add_option("-k,--outliers", options.k, "number of records to flag")
+      ->required()
+      ->type_name("K");
+  if (method.module == Module::kKorvath) {
+    command
+        ->add_option("-s,--min-support", options.minimumSupport,
+                     "minimum support of a frequent itemset, a fraction of the records "
+                     "with at least one value")
+        ->required()
+        ->type_name("F")
+        ->check(CLI::Range(0.0, 1.0));
+  }
+  command
+      ->add_option("--label", options.label,
+                   "column left out of the detection and used to evaluate it")
+      ->type_name("COLUMN");
+  command
+      ->add_option("--outlier-class", options.outlierClass,
+                   "the --label value that counts as outlying (default: the rarest)")
+      ->type_name("VALUE");
+  command
+      ->add_option("-o,--output", options.output,
+                   "write the result CSV to FILE (only when the run succeeds)")
+      ->type_name("FILE");
+  command
+      ->add_option("--write-matrix", options.matrixOutput,
+                   "also write the numeric matrix handed to the module (CSV, no header)")
+      ->type_name("FILE");
+  command->add_flag("--log", options.log,
+                    method.module == Module::kSelbrin && method.algorithm == 1
+                        ? "switch the run log on (local-search writes none)"
+                        : "write the method's run log into the current folder");
+  command->add_flag("-q,--quiet", options.quiet, "discard the miner's progress lines");
+  command->footer(kFooter);
+}
+
+size_t FindLabelColumn(const CsvTable& table, const std::string& label) {
+  std::vector<size_t> found;
+  for (size_t j = 0; j < table.columns(); ++j) {
+    if (table.header[j] == label) found.push_back(j);
+  }
+  if (found.size() == 1) return found[0];
+  if (found.size() > 1) {
+    throw ToolError(table.source + ": line 1, columns " + std::to_string(found[0] + 1) + " and " +
+                    std::to_string(found[1] + 1) + ": two columns are named \"" + label +
+                    "\"; --label needs a unique name");
+  }
+  std::string names;
+  for (size_t j = 0; j < table.columns() && j < 20; ++j) {
+    names += (j == 0 ? "" : ", ") + table.header[j];
+  }
+  if (table.columns() > 20) names += ", ...";
+  throw ToolError(table.source + ": line 1: --label: no column named \"" + label +
+                  "\" (the columns are " + names + ")");
+}
+
+// The class that counts as outlying: the one asked for, or the rarest
+// non-missing value (the first seen among equally rare ones).
+std::string ChooseOutlierClass(const CsvTable& table, size_t column, const std::string& asked) {
+  std::unordered_map<std::string, size_t> counts;
+  std::vector<std::string> order;
+  for (size_t i = 0; i < table.records(); ++i) {
+    const std::string& value = table.Cell(i, column);
+    if (value.empty()) continue;
+    if (counts[value]++ == 0) order.push_back(value);
+  }
+  const std::string where =
+      table.source + ": column " + std::to_string(column + 1) + " (" + table.header[column] + ")";
+  if (!asked.empty()) {
+    if (counts.count(asked) == 0) {
+      throw ToolError(where + ": --outlier-class: no record has the value \"" + asked + "\"");
+    }
+    return asked;
+  }
+  if (order.empty()) throw ToolError(where + ": --label: every value of the column is missing");
+  std::string rarest = order[0];
+  for (const std::string& value : order) {
+    if (counts[value] < counts[rarest]) rarest = value;
+  }
+  return rarest;
+}
+
+std::string Fraction(double value) {
+  if (std::isnan(value)) return "undefined";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  return text;
+}
+
+void PrintSummary(const MethodInfo& method, const CsvTable& table, size_t labelColumn,
+                  const std::string& outlierClass, const std::vector<bool>& inClass,
+                  const DetectionResult& result) {
+  const Evaluation evaluation = EvaluateFlags(result.flags, inClass);
+  std::fprintf(stderr, "%s: flagged %zu of %zu records in %.3f ms\n", method.name,
+               evaluation.flagged, evaluation.records, result.milliseconds);
+  std::fprintf(stderr, "outlier class: %s = \"%s\", %zu of %zu records\n",
+               table.header[labelColumn].c_str(), outlierClass.c_str(), evaluation.classSize,
+               evaluation.records);
+  std::fprintf(stderr, "flagged in the outlier class: %zu of %zu\n", evaluation.hits,
+               evaluation.flagged);
+  std::fprintf(stderr, "precision at k: %s\nrecall at k: %s\n",
+               Fraction(evaluation.precision).c_str(), Fraction(evaluation.recall).c_str());
+  if (method.scored) {
+    const double auc = RocAuc(result.scores, inClass, method.higherIsOutlying);
+    std::fprintf(
+        stderr, "ROC AUC of the scores: %s (%s %s scores are more outlying)\n",
+        std::isnan(auc) ? "undefined (a score is NaN or a class is empty)" : Fraction(auc).c_str(),
+        method.higherIsOutlying ? "higher" : "lower", method.title);
+  }
+}
+
+int Run(const MethodInfo& method, const ToolOptions& options) {
+  if (!options.outlierClass.empty() && options.label.empty()) {
+    throw ToolError("--outlier-class needs --label COLUMN");
+  }
+  const CsvTable table = ReadCsvFile(options.input);
+  if (table.records() == 0) {
+    throw ToolError(table.source + ": line 1: no records after the header");
+  }
+
+  std::vector<size_t> columns;
+  size_t labelColumn = table.columns();
+  if (!options.label.empty()) labelColumn = FindLabelColumn(table, options.label);
+  for (size_t j = 0; j < table.columns(); ++j) {
+    if (j != labelColumn) columns.push_back(j);
+  }
+
+  const size_t largest = LargestK(method, table.records());
+  if (options.k < 1 || static_cast<unsigned long long>(options.k) > largest) {
+    throw ToolError(table.source + ": -k " + std::to_string(options.k) +
+                    " is out of range: " + method.name + " flags 1 to " + std::to_string(largest) +
+                    " of the " + std::to_string(table.records()) + " records (lines " +
+                    std::to_string(table.recordLines.front()) + " to " +
+                    std::to_string(table.recordLines.back()) + ")");
+  }
+
+  std::string outlierClass;
+  std::vector<bool> inClass;
+  if (!options.label.empty()) {
+    outlierClass = ChooseOutlierClass(table, labelColumn, options.outlierClass);
+    inClass.resize(table.records());
+    for (size_t i = 0; i < table.records(); ++i) {
+      inClass[i] = table.Cell(i, labelColumn) == outlierClass;
+    }
+  }
+
+  // Created before the run, so that an unwritable destination fails early.
+  std::unique_ptr<OutputFile> output;
+  std::unique_ptr<OutputFile> matrixOutput;
+  if (!options.output.empty()) output = std::make_unique<OutputFile>(options.output);
+  if (!options.matrixOutput.empty()) {
+    matrixOutput = std::make_unique<OutputFile>(options.matrixOutput);
+  }
+
+  const CategoryCoding coding = CodeColumns(table, columns);
+  const CodedMatrix matrix = method.module == Module::kKorvath ? ItemNumbers(coding) : coding.codes;
+
+  RunOptions run;
+  run.k = static_cast<size_t>(options.k);
+  run.minimumSupport = options.minimumSupport;
+  run.log = options.log;
+  run.quiet = options.quiet;
+  run.source = table.source;
+  const DetectionResult result = RunDetection(method, matrix, run);
+
+  if (matrixOutput) {
+    WriteMatrixCsv(matrixOutput->stream(), matrix);
+    matrixOutput->Commit();
+  }
+  if (output) {
+    WriteResultCsv(output->stream(), result);
+    output->Commit();
+  } else {
+    WriteResultCsv(stdout, result);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      throw ToolError("standard output: cannot write the result");
+    }
+  }
+  if (!options.label.empty()) {
+    PrintSummary(method, table, labelColumn, outlierClass, inClass, result);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunOutliersTool(int argc, char** argv) {
+  ToolOptions options;
+  CLI::App app(
+      "Flags the k most outlying records of a CSV table of categories, with the "
+      "methods of the Korvath and Selbrin modules.",
+      kProgram);
+  app.require_subcommand(1);
+  app.footer(kFooter);
+  for (const MethodInfo& method : Methods()) AddMethod(app, method, options);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() == 0) return app.exit(error);  // --help
+    std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, error.what(), kProgram);
+    return kFailure;
+  }
+
+  try {
+    for (const MethodInfo& method : Methods()) {
+      if (app.got_subcommand(method.name)) return Run(method, options);
+    }
+  } catch (const ToolError& error) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    return kFailure;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s: out of memory\n", kProgram);
+    return kFailure;
+  }
+  return kFailure;
+}

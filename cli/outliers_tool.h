@@ -1,0 +1,14 @@
+// The korvath-outliers command line: one subcommand per method (fpof, otey,
+// avf, greedy, local-search) over a CSV table of categories.
+//
+//   korvath-outliers METHOD -k K [--min-support F] [--label COLUMN
+//       [--outlier-class VALUE]] [--output FILE] [--write-matrix FILE]
+//       [--log] [--quiet] [INPUT.csv | -]
+//
+// Standard output carries the result CSV only (unless --output names a
+// file); everything else goes to standard error. Returns the exit status: 0
+// on success, 2 on any failure, after one line "korvath-outliers: ..." on
+// standard error; nothing is written to --output or --write-matrix then.
+#pragma once
+
+int RunOutliersTool(int argc, char** argv);

@@ -1,0 +1,259 @@
+// korvath-outliers run as a user runs it: a child process in a fresh folder,
+// its exit status, standard output, standard error and the files it leaves.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kTool[] = KORVATH_OUTLIERS_TOOL;
+const char kVotes[] = KORVATH_VOTES_CSV;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class ToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "cli_tool_test.XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = fs::absolute(name);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the tool in the test's folder with `input` on standard input.
+  Outcome Run(const std::vector<std::string>& args, const std::string& input = "") {
+    WriteFile(dir_ / ".stdin", input);
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(127);
+      const int in = open(".stdin", O_RDONLY);
+      const int out = open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      std::vector<char*> argv;
+      argv.push_back(const_cast<char*>(kTool));
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(kTool, argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Outcome outcome;
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = ReadFile(dir_ / ".stdout");
+    outcome.err = ReadFile(dir_ / ".stderr");
+    for (const char* scratch : {".stdin", ".stdout", ".stderr"}) fs::remove(dir_ / scratch);
+    return outcome;
+  }
+
+  std::vector<std::string> FilesLeft() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+struct BadRun {
+  const char* name;
+  std::vector<std::string> args;
+  std::string message;  // the start of the one line on standard error
+};
+
+TEST_F(ToolTest, EveryErrorIsOneLineStatusTwoAndNoOutputFile) {
+  WriteFile(dir_ / "ragged.csv", "a,b,c\nx,y,z\nx,y\n");
+  WriteFile(dir_ / "quote.csv", "a,b\nx,\"y\"z\n");
+  WriteFile(dir_ / "header.csv", "a,b\n");
+  fs::create_directory(dir_ / "folder.csv");
+  WriteFile(dir_ / "kept.csv", "kept\n");
+  // 67 attributes: more subset sizes than Otey's 64-bit counts can hold.
+  std::string wide;
+  for (int j = 0; j < 67; ++j) wide += (j ? ",c" : "c") + std::to_string(j);
+  for (int i = 0; i < 3; ++i) {
+    wide += "\n";
+    for (int j = 0; j < 67; ++j) wide += (j ? "," : "") + std::string((i + j) % 2 ? "a" : "b");
+  }
+  WriteFile(dir_ / "wide.csv", wide + "\n");
+  const std::string votes = kVotes;
+  const BadRun cases[] = {
+      {"file that does not exist",
+       {"avf", "-k", "1", "-o", "out.csv", "missing.csv"},
+       "korvath-outliers: missing.csv: cannot open: No such file or directory\n"},
+      {"a folder",
+       {"avf", "-k", "1", "-o", "out.csv", "folder.csv"},
+       "korvath-outliers: folder.csv: cannot read: Is a directory\n"},
+      {"unknown label column",
+       {"avf", "-k", "1", "--label", "klass", "-o", "out.csv", votes},
+       "korvath-outliers: " + votes +
+           ": line 1: --label: no column named \"klass\" (the columns are V1, V2,"},
+      {"unknown outlier class",
+       {"greedy", "-k", "1", "--label", "class", "--outlier-class", "whig", "-o", "out.csv", votes},
+       "korvath-outliers: " + votes +
+           ": column 17 (class): --outlier-class: no record has the value \"whig\"\n"},
+      {"k = N for an itemset method",
+       {"fpof", "-k", "435", "-s", "0.3", "--label", "class", "-o", "out.csv", votes},
+       "korvath-outliers: " + votes +
+           ": -k 435 is out of range: fpof flags 1 to 434 of the 435 records (lines 2 to "
+           "436)\n"},
+      {"k above N",
+       {"local-search", "-k", "436", "-o", "out.csv", votes},
+       "korvath-outliers: " + votes +
+           ": -k 436 is out of range: local-search flags 1 to 435 of the 435 records"},
+      {"k = 0",
+       {"avf", "-k", "0", "-o", "out.csv", votes},
+       "korvath-outliers: " + votes + ": -k 0 is out of range: avf flags 1 to 435"},
+      {"ragged row",
+       {"otey", "-k", "1", "-s", "0.5", "-o", "out.csv", "ragged.csv"},
+       "korvath-outliers: ragged.csv: line 3, column 3 (c): the record has 2 fields, the "
+       "header has 3\n"},
+      {"malformed quote",
+       {"avf", "-k", "1", "-o", "out.csv", "quote.csv"},
+       "korvath-outliers: quote.csv: line 2, column 2 (b): malformed quoted field"},
+      {"no records",
+       {"avf", "-k", "1", "-o", "out.csv", "header.csv"},
+       "korvath-outliers: header.csv: line 1: no records after the header\n"},
+      {"output folder missing",
+       {"avf", "-k", "1", "-o", "no/out.csv", votes},
+       "korvath-outliers: no/out.csv: cannot create: No such file or directory\n"},
+      {"-k missing", {"avf", "-o", "out.csv", votes}, "korvath-outliers: --outliers is required"},
+      {"support out of range",
+       {"fpof", "-k", "1", "-s", "2", "-o", "out.csv", votes},
+       "korvath-outliers: --min-support: Value 2 not in range"},
+      {"no method", {"-k", "1", votes}, "korvath-outliers: "},
+      {"class without label",
+       {"avf", "-k", "1", "--outlier-class", "x", "-o", "out.csv", votes},
+       "korvath-outliers: --outlier-class needs --label COLUMN\n"},
+      {"module refusal",
+       {"otey", "-k", "1", "-s", "0.5", "-o", "out.csv", "wide.csv"},
+       "korvath-outliers: wide.csv: otey: the Otey score counts subsets of at most 66 "
+       "attributes; the input matrix has 67 columns\n"},
+      {"existing output kept",
+       {"avf", "-k", "9", "-o", "kept.csv", "ragged.csv"},
+       "korvath-outliers: ragged.csv: line 3"},
+  };
+  const std::vector<std::string> before = FilesLeft();
+  for (const BadRun& c : cases) {
+    const Outcome outcome = Run(c.args);
+    EXPECT_EQ(outcome.status, 2) << c.name;
+    EXPECT_EQ(outcome.out, "") << c.name;
+    EXPECT_EQ(outcome.err.substr(0, c.message.size()), c.message) << c.name;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1)
+        << c.name << ": " << outcome.err;
+    EXPECT_EQ(FilesLeft(), before) << c.name << ": a file was left behind";
+  }
+  EXPECT_EQ(ReadFile(dir_ / "kept.csv"), "kept\n");
+}
+
+TEST_F(ToolTest, AvfOnStandardInputWritesTheResultCsv) {
+  // One attribute a, a, a, b: scores 3/4, 3/4, 3/4, 1/4; k = 1 flags record 4.
+  const Outcome outcome = Run({"avf", "-k", "1"}, "x\na\na\na\nb\n");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "record,flag,score\n1,0,0.75\n2,0,0.75\n3,0,0.75\n4,1,0.25\n");
+  EXPECT_EQ(outcome.err, "");
+  // Methods without scores write two columns.
+  EXPECT_EQ(Run({"greedy", "-k", "1", "-"}, "x\na\na\nb\n").out, "record,flag\n1,0\n2,0\n3,1\n");
+}
+
+TEST_F(ToolTest, CodesQuotedCategoriesPerColumnAndAsItems) {
+  // Column p: "x,1" -> 1, missing -> 0, y -> 2; column q: x -> 1, "x,1" -> 2,
+  // y -> 3. As items q is shifted past p's two categories.
+  const std::string table = "p,q\n\"x,1\",x\n,\"x,1\"\ny,y\n";
+  ASSERT_EQ(Run({"avf", "-k", "1", "--write-matrix", "codes.csv", "-"}, table).status, 0);
+  EXPECT_EQ(ReadFile(dir_ / "codes.csv"), "1,1\n0,2\n2,3\n");
+  const Outcome fpof =
+      Run({"fpof", "-k", "1", "-s", "0.5", "--write-matrix", "items.csv", "-q", "-"}, table);
+  ASSERT_EQ(fpof.status, 0) << fpof.err;
+  EXPECT_EQ(ReadFile(dir_ / "items.csv"), "1,3\n0,4\n2,5\n");
+  EXPECT_EQ(fpof.err, "") << "--quiet drops the miner's progress";
+}
+
+TEST_F(ToolTest, StandardOutputCarriesOnlyTheResult) {
+  const Outcome outcome = Run({"fpof", "-k", "5", "-s", "0.3", "--label", "class", kVotes});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  // The miner's progress went to standard error with the summary.
+  EXPECT_NE(outcome.err.find("Apriori algorithm starting."), std::string::npos);
+  EXPECT_EQ(outcome.out.substr(0, 18), "record,flag,score\n");
+  EXPECT_EQ(std::count(outcome.out.begin(), outcome.out.end(), '\n'), 436);
+  EXPECT_EQ(outcome.out.find("Apriori"), std::string::npos);
+
+  // --output holds the very same text, and nothing else appears on stdout.
+  const Outcome toFile =
+      Run({"fpof", "-k", "5", "-s", "0.3", "--label", "class", "-o", "r.csv", kVotes});
+  ASSERT_EQ(toFile.status, 0) << toFile.err;
+  EXPECT_EQ(toFile.out, "");
+  EXPECT_EQ(ReadFile(dir_ / "r.csv"), outcome.out);
+  EXPECT_EQ(FilesLeft(), std::vector<std::string>{"r.csv"});
+}
+
+TEST_F(ToolTest, LabelSummaryCountsTheFlaggedRecordsOfTheRareClass) {
+  const Outcome outcome = Run({"avf", "-k", "10", "--label", "class", "-q", kVotes});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  // The count the summary states, recomputed from the result and the file.
+  std::istringstream votes(ReadFile(kVotes));
+  std::istringstream result(outcome.out);
+  std::string voteLine, resultLine;
+  std::getline(votes, voteLine);
+  std::getline(result, resultLine);
+  int hits = 0;
+  while (std::getline(votes, voteLine) && std::getline(result, resultLine)) {
+    const bool flagged = resultLine.find(",1,") != std::string::npos;
+    hits += flagged && voteLine.size() > 10 &&
+            voteLine.compare(voteLine.size() - 10, 10, "republican") == 0;
+  }
+  EXPECT_NE(outcome.err.find("outlier class: class = \"republican\", 168 of 435 records\n"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_NE(outcome.err.find("flagged in the outlier class: " + std::to_string(hits) + " of 10\n"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_NE(outcome.err.find("precision at k: "), std::string::npos);
+  EXPECT_NE(outcome.err.find("ROC AUC of the scores: 0."), std::string::npos) << outcome.err;
+  // Unscored methods have no AUC.
+  const Outcome greedy = Run({"greedy", "-k", "3", "--label", "class", kVotes});
+  EXPECT_EQ(greedy.err.find("ROC AUC"), std::string::npos);
+}
+
+TEST_F(ToolTest, LogSwitchWritesTheRunLogIntoTheCurrentFolder) {
+  ASSERT_EQ(Run({"avf", "-k", "2", "--log", "-o", "r.csv", "-"}, "x\na\nb\nb\n").status, 0);
+  const std::vector<std::string> files = FilesLeft();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[1], "r.csv");
+  EXPECT_EQ(files[0].substr(0, 4), "avf ");
+  EXPECT_EQ(files[0].substr(files[0].size() - 4), ".txt");
+  EXPECT_EQ(ReadFile(dir_ / files[0]).substr(0, 13), "AVF Scores:\n\n");
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// What the tool writes: the per-record result and the coded matrix, as CSV,
+// and the files they go to.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "cli/detection_run.h"
+#include "cli/table_coding.h"
+
+// "record,flag" or "record,flag,score", then one line per record: the record
+// number counted from 1 (the first record after the header is 1), the flag
+// (1 = flagged) and the score with 17 significant digits, so that it reads
+// back as the very same double (NaN and Inf as NaN, Inf, -Inf).
+void WriteResultCsv(std::FILE* stream, const DetectionResult& result);
+
+// The matrix handed to the module, one record per line, no header.
+void WriteMatrixCsv(std::FILE* stream, const CodedMatrix& matrix);
+
+// A file that appears complete or not at all: written to a temporary file in
+// the target's folder, renamed over the target by Commit. Without Commit the
+// temporary file is removed and the target is left as it was. Failures are
+// ToolErrors naming the target.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path);
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  std::FILE* stream() { return stream_; }
+  void Commit();
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  std::FILE* stream_ = nullptr;
+};

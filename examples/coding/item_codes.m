@@ -1,0 +1,17 @@
+function items = item_codes(codes)
+%ITEM_CODES  Korvath's items from per-column codes: one item per (column, category).
+%   ITEMS = item_codes(CODES) takes per-column codes (1, 2, ... in each
+%   column, 0 for a missing value) and shifts each column past the columns
+%   before it: code c of column j becomes c + K(1) + ... + K(j-1), where
+%   K(i) = max(CODES(:, i)). Korvath sees every positive entry as an item
+%   whatever its column; after the shift equal codes in two columns are two
+%   items, the item numbers stay dense (1 to sum(K)), and 0 stays 0: no
+%   item. This is the coding korvath-outliers uses for fpof and otey.
+%
+%   The shorter X = (CODES + (0:M-1) * max(CODES(:))) .* (CODES > 0) keeps
+%   the columns apart as well, with sparser numbers.
+
+k = max([codes; zeros(1, size(codes, 2))], [], 1);
+offsets = [0, cumsum(k(1:end - 1))];
+items = bsxfun(@plus, codes, offsets(1:size(codes, 2))) .* (codes > 0);
+end
