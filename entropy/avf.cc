@@ -1,5 +1,38 @@
 #include "entropy/avf.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "entropy/score_selection.h"
+
+namespace {
+
+// Attributes counted before their counts are added to the scores: each
+// pass over the scores then takes this many counts per record.
+constexpr uint32_t kGroup = 4;
+
+// scores[i] += the count of codes[g][i] in tables[g], for g = 0 to G - 1 in
+// order, when every table is dense.
+template <uint32_t G>
+void AddDenseCounts(const int32_t* const* codes, const ValueCountTable* const* tables, uint32_t n,
+                    double* scores) {
+  const int32_t* counts[G];
+  uint32_t low[G];
+  for (uint32_t g = 0; g < G; ++g) {
+    counts[g] = tables[g]->DenseCounts();
+    low[g] = static_cast<uint32_t>(tables[g]->DenseLow());
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    double score = scores[i];
+    for (uint32_t g = 0; g < G; ++g) {
+      score += static_cast<double>(counts[g][static_cast<uint32_t>(codes[g][i]) - low[g]]);
+    }
+    scores[i] = score;
+  }
+}
+
+}  // namespace
+
 bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
   const uint32_t n = dataSet.recordCount;
   const uint32_t m = dataSet.attributeCount;
@@ -9,40 +42,55 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
   int32_t* flags = dataSet.flags.get();
   double* scores = dataSet.scores.get();
   if (dataSet.logEnabled) dataSet.logFile.Open("avf ");
+  std::fill(flags, flags + n, 0);
+  std::fill(scores, scores + n, 0.0);
 
-  for (uint32_t i = 0; i < n; ++i) {
-    flags[i] = 0;
-    scores[i] = 0.0;
+  // A few attributes at a time: each column is read once, its codes kept
+  // and counted; then the group's counts go into the scores, each record
+  // still taking its counts in attribute order, so every score keeps its
+  // bits.
+  const std::unique_ptr<int32_t[]> codeBlock(
+      new int32_t[static_cast<size_t>(std::min(m, kGroup)) * n]);
+  for (uint32_t first = 0; first < m && n != 0; first += kGroup) {
+    const uint32_t size = std::min(kGroup, m - first);
+    const int32_t* codes[kGroup];
+    const ValueCountTable* tables[kGroup];
+    bool dense = true;
+    for (uint32_t g = 0; g < size; ++g) {
+      const uint32_t j = first + g;
+      const double* column = dataSet.data + static_cast<size_t>(j) * n;
+      int32_t* columnCodes = codeBlock.get() + static_cast<size_t>(g) * n;
+      int32_t low = INT32_MAX;
+      int32_t high = INT32_MIN;
+      for (uint32_t i = 0; i < n; ++i) {
+        const int32_t code = CategoricalDataSet::ValueCode(column[i]);
+        columnCodes[i] = code;
+        low = std::min(low, code);
+        high = std::max(high, code);
+      }
+      ValueCountTable& table = dataSet.valueCounts[j];
+      table.Prepare(low, high, n);
+      table.CountCodes(columnCodes, n);
+      codes[g] = columnCodes;
+      tables[g] = &table;
+      dense = dense && table.IsDense();
+    }
+    if (dense && size == kGroup) {
+      AddDenseCounts<kGroup>(codes, tables, n, scores);
+    } else {
+      for (uint32_t g = 0; g < size; ++g) {
+        dataSet.valueCounts[first + g].AddCounts(codes[g], n, scores);
+      }
+    }
   }
-  dataSet.CountingPass(0);
   dataSet.logFile.Printf("AVF Scores:\n\n");
 
   // Formed in 64 bits: a 32-bit product would wrap for tables of 2^32
   // entries or more, and is the same number below that.
   const double entries = static_cast<double>(static_cast<uint64_t>(n) * m);
-  for (uint32_t i = 0; i < n; ++i) {
-    for (uint32_t j = 0; j < m; ++j) {
-      scores[i] += static_cast<double>(dataSet.valueCounts[j].Count(dataSet.Code(i, j)));
-    }
-    scores[i] /= entries;
-  }
+  for (uint32_t i = 0; i < n; ++i) scores[i] /= entries;
 
-  for (uint32_t pass = 0; pass < k; ++pass) {
-    bool haveCandidate = false;
-    uint32_t candidate = 0;
-    for (uint32_t r = 0; r < n; ++r) {
-      if (flags[r] != 0) continue;
-      if (!haveCandidate) {
-        haveCandidate = true;
-        candidate = r;
-        flags[r] = 1;
-      } else if (scores[r] < scores[candidate]) {
-        flags[candidate] = 0;
-        flags[r] = 1;
-        candidate = r;
-      }
-    }
-  }
+  FlagLowestScores(scores, n, k, flags);
 
   for (uint32_t i = 0; i < k; ++i) {
     dataSet.logFile.Printf("Point %d\t\tScore: %f\t\tFlag: %d\n", static_cast<int>(i), scores[i],

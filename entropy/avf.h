@@ -2,9 +2,11 @@
 // scoring. The score of a record is the mean over the attributes of the
 // relative frequency of its value, (count(0, i) + ... + count(M - 1, i)) /
 // (N * M), every count over all N records; the k lowest scores are the
-// outliers, chosen by k passes in index order in which a later record
-// replaces a pass's candidate only when its score is strictly smaller (ties
-// go to the lower index; a NaN score never replaces one).
+// outliers, chosen as k passes in index order would choose them, in which a
+// later record replaces a pass's candidate only when its score is strictly
+// smaller (ties go to the lower index; a NaN score never replaces one, and
+// a NaN candidate is never replaced). The passes are not run as such: one
+// ordering of the records gives the same flags (score_selection.h).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "entropy/code_slots.h"
 #include "host/data_matrix.h"
 #include "host/gateway_args.h"
 
@@ -53,6 +54,20 @@ void CategoricalDataSet::CountRecord(uint32_t record) {
 
 void CategoricalDataSet::UncountRecord(uint32_t record) {
   for (uint32_t j = 0; j < attributeCount; ++j) --valueCounts[j].Count(Code(record, j));
+}
+
+void CategoricalDataSet::LoadCounts(const CodeSlots& slots, const int32_t* counts) {
+  for (uint32_t j = 0; j < attributeCount; ++j) {
+    const uint32_t begin = slots.AttributeBegin(j);
+    const uint32_t end = slots.AttributeEnd(j);
+    if (begin == end) continue;  // no records
+    ValueCountTable& table = valueCounts[j];
+    table.Prepare(slots.CodeOf(begin), slots.CodeOf(end - 1), recordCount);
+    table.Reserve(end - begin);
+    for (uint32_t slot = begin; slot < end; ++slot) {
+      if (counts[slot] != 0) table.Count(slots.CodeOf(slot)) = counts[slot];
+    }
+  }
 }
 
 double CategoricalDataSet::Entropy(uint32_t total) const {

@@ -5,7 +5,9 @@
 // releases all of them when it goes, also when an exception passes.
 //
 // The detection methods work on it: Avf (avf.h), Greedy (greedy.h) and
-// LocalSearch (local_search.h). Each begins with the counting pass below.
+// LocalSearch (local_search.h). Each begins with a counting pass that
+// leaves the tables as CountingPass below would: Avf counts column by
+// column, the searches through CodeSlots and LoadCounts.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 
 struct GatewayArgs;
 class CategoricalDataSet;
+class CodeSlots;
 
 // Called after every exchange that Greedy or LocalSearch carries out, with
 // the entropy then in force and its total; the counted set is then exactly
@@ -59,6 +62,10 @@ class CategoricalDataSet {
   void CountingPass(uint32_t first);
   void CountRecord(uint32_t record);
   void UncountRecord(uint32_t record);
+  // The counting pass from slots already numbered for this data set's
+  // entries: lays every table out for its attribute's codes and gives each
+  // code the count counts[slot] (codes of count 0 are left out).
+  void LoadCounts(const CodeSlots& slots, const int32_t* counts);
   // The data-set entropy for `total`: one running sum over the attributes
   // in order and, within each, over its codes in ascending order.
   double Entropy(uint32_t total) const;

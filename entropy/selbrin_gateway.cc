@@ -19,7 +19,7 @@ mxArray* NewDoubles(uint32_t rows, uint32_t columns) {
   return mxCreateNumericMatrix_730(rows, columns, mxDOUBLE_CLASS, mxREAL);
 }
 
-void RunSelbrinCall(const GatewayArgs& args) {
+void RunSelbrinCall(const SelbrinMethods& methods, const GatewayArgs& args) {
   if (args.nrhs < 4) RefuseInput("There must be at least %d input(s).\n", 4);
   const int32_t k = ReadTruncatedInt(args.prhs[1], "k");
   const int32_t algorithm = ReadTruncatedInt(args.prhs[2], "the algorithm number");
@@ -36,13 +36,13 @@ void RunSelbrinCall(const GatewayArgs& args) {
   bool (*method)(CategoricalDataSet&, uint32_t) = nullptr;
   switch (algorithm) {
     case 1:
-      method = LocalSearch;
+      method = methods.localSearch;
       break;
     case 2:
-      method = Greedy;
+      method = methods.greedy;
       break;
     case 3:
-      method = Avf;
+      method = methods.avf;
       break;
     default:
       break;
@@ -83,7 +83,12 @@ void RunSelbrinCall(const GatewayArgs& args) {
 }  // namespace
 
 void SelbrinGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  SelbrinGatewayWith(SelbrinMethods{LocalSearch, Greedy, Avf}, nlhs, plhs, nrhs, prhs);
+}
+
+void SelbrinGatewayWith(const SelbrinMethods& methods, int nlhs, mxArray* plhs[], int nrhs,
+                        const mxArray* prhs[]) {
   const GatewayArgs args{nlhs, plhs, nrhs, prhs};
-  const CallOutcome outcome = RunGuarded([&args] { RunSelbrinCall(args); });
+  const CallOutcome outcome = RunGuarded([&methods, &args] { RunSelbrinCall(methods, args); });
   RaiseHostError(outcome);
 }

@@ -19,6 +19,22 @@
 // after the call's objects are released. Nothing outlives the call.
 #pragma once
 
+#include <cstdint>
+
 #include "host/mex_api.h"
 
+class CategoricalDataSet;
+
+// The detection methods a call dispatches to, by algorithm number.
+struct SelbrinMethods {
+  bool (*localSearch)(CategoricalDataSet&, uint32_t);  // 1
+  bool (*greedy)(CategoricalDataSet&, uint32_t);       // 2
+  bool (*avf)(CategoricalDataSet&, uint32_t);          // 3
+};
+
+// The call with the module's own methods.
 void SelbrinGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+// The same call with other methods in their place (the tests hold the
+// module's methods to reference versions through it).
+void SelbrinGatewayWith(const SelbrinMethods& methods, int nlhs, mxArray* plhs[], int nrhs,
+                        const mxArray* prhs[]);

@@ -11,6 +11,12 @@ namespace {
 // sum walks it in time proportional to the records.
 constexpr uint64_t kDenseSlack = 1024;
 
+// CountCodes counts into this many interleaved copies of a small dense
+// array and adds them up after: consecutive increments of one count would
+// otherwise wait for each other through memory.
+constexpr uint32_t kLanes = 4;
+constexpr uint32_t kLaneRange = 1024;
+
 uint32_t HashPosition(int32_t code, uint32_t mask) {
   // Fibonacci hashing: consecutive codes land far apart.
   return static_cast<uint32_t>(
@@ -34,7 +40,8 @@ void ValueCountTable::Prepare(int32_t low, int32_t high, uint32_t records) {
   if (range <= 2 * static_cast<uint64_t>(records) + kDenseSlack) {
     low_ = low;
     denseSize_ = static_cast<uint32_t>(range);
-    dense_.assign(denseSize_, 0);
+    // The lanes of CountCodes follow the counts in the same block.
+    dense_.assign(static_cast<size_t>(denseSize_) * (denseSize_ <= kLaneRange ? kLanes : 1), 0);
   }
 }
 
@@ -66,10 +73,19 @@ int32_t& ValueCountTable::Insert(int32_t code) {
   return slots_[position].count;
 }
 
-void ValueCountTable::Grow() {
+void ValueCountTable::Grow() { Rehash(slots_.empty() ? 16 : 2 * slots_.size()); }
+
+void ValueCountTable::Reserve(uint32_t codes) {
+  if (IsDense()) return;
+  size_t capacity = slots_.empty() ? 16 : slots_.size();
+  while (capacity < 2 * static_cast<size_t>(codes)) capacity *= 2;
+  if (capacity != slots_.size()) Rehash(capacity);
+}
+
+void ValueCountTable::Rehash(size_t capacity) {
   std::vector<Slot> old;
   old.swap(slots_);
-  slots_.assign(old.empty() ? 16 : 2 * old.size(), Slot{kEmptyCode, 0});
+  slots_.assign(capacity, Slot{kEmptyCode, 0});
   const uint32_t mask = static_cast<uint32_t>(slots_.size()) - 1;
   for (const Slot& slot : old) {
     if (slot.code == kEmptyCode) continue;
@@ -104,6 +120,56 @@ void ValueCountTable::SortOrder() const {
     return slots_[left].code < slots_[right].code;
   });
   orderStale_ = false;
+}
+
+void ValueCountTable::CountCodes(const int32_t* codes, uint32_t n) {
+  uint32_t i = 0;
+  if (IsDense()) {
+    // One indexed increment per code while the codes stay in the range.
+    int32_t* dense = dense_.data();
+    const uint32_t low = static_cast<uint32_t>(low_);
+    const uint32_t size = denseSize_;
+    if (dense_.size() >= static_cast<size_t>(kLanes) * size) {
+      int32_t* lane1 = dense + size;
+      int32_t* lane2 = lane1 + size;
+      int32_t* lane3 = lane2 + size;
+      for (; i + kLanes <= n; i += kLanes) {
+        const uint32_t offset0 = static_cast<uint32_t>(codes[i]) - low;
+        const uint32_t offset1 = static_cast<uint32_t>(codes[i + 1]) - low;
+        const uint32_t offset2 = static_cast<uint32_t>(codes[i + 2]) - low;
+        const uint32_t offset3 = static_cast<uint32_t>(codes[i + 3]) - low;
+        if ((offset0 >= size) | (offset1 >= size) | (offset2 >= size) | (offset3 >= size)) break;
+        ++dense[offset0];
+        ++lane1[offset1];
+        ++lane2[offset2];
+        ++lane3[offset3];
+      }
+      for (uint32_t offset = 0; offset < size; ++offset) {
+        dense[offset] += lane1[offset] + lane2[offset] + lane3[offset];
+        lane1[offset] = lane2[offset] = lane3[offset] = 0;
+      }
+    }
+    for (; i < n; ++i) {
+      const uint32_t offset = static_cast<uint32_t>(codes[i]) - low;
+      if (offset >= size) break;
+      ++dense[offset];
+    }
+  }
+  for (; i < n; ++i) ++Count(codes[i]);
+}
+
+void ValueCountTable::AddCounts(const int32_t* codes, uint32_t n, double* sums) {
+  uint32_t i = 0;
+  if (IsDense()) {
+    const int32_t* dense = dense_.data();
+    const uint32_t low = static_cast<uint32_t>(low_);
+    for (; i < n; ++i) {
+      const uint32_t offset = static_cast<uint32_t>(codes[i]) - low;
+      if (offset >= denseSize_) break;
+      sums[i] += static_cast<double>(dense[offset]);
+    }
+  }
+  for (; i < n; ++i) sums[i] += static_cast<double>(Count(codes[i]));
 }
 
 double ValueCountTable::AddEntropyTerms(double sum, uint32_t total) const {

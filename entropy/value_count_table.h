@@ -11,6 +11,7 @@
 // them, and both layouts give the same visits in the same order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,15 @@ class ValueCountTable {
     return CountSlow(code);
   }
 
+  // Makes room for `codes` codes in all without growing again (the dense
+  // layout has room for its range already).
+  void Reserve(uint32_t codes);
+
+  // ++Count(codes[i]) for i from 0 to n - 1.
+  void CountCodes(const int32_t* codes, uint32_t n);
+  // sums[i] += Count(codes[i]) converted to a double, for i from 0 to n - 1.
+  void AddCounts(const int32_t* codes, uint32_t n, double* sums);
+
   // Calls visit(code, count) for every code with a non-zero count, in
   // ascending code order (so that sums over the table do not depend on its
   // layout).
@@ -40,6 +50,12 @@ class ValueCountTable {
   double AddEntropyTerms(double sum, uint32_t total) const;
 
   bool IsDense() const { return denseSize_ != 0; }
+  // The dense layout's counts, of the codes DenseLow() to DenseLow() +
+  // DenseSize() - 1 in order; valid until the next lookup of a code outside
+  // them. REQUIRES: IsDense().
+  const int32_t* DenseCounts() const { return dense_.data(); }
+  int32_t DenseLow() const { return low_; }
+  uint32_t DenseSize() const { return denseSize_; }
 
  private:
   // Marks an empty slot; the code itself lives in its own field.
@@ -54,9 +70,11 @@ class ValueCountTable {
   int32_t& Insert(int32_t code);
   void MoveToHashed();
   void Grow();
+  void Rehash(size_t capacity);  // a power of two
   void SortOrder() const;
 
-  // Dense layout: dense_[code - low_] for codes in [low_, low_ + denseSize_).
+  // Dense layout: dense_[code - low_] for codes in [low_, low_ + denseSize_);
+  // for a small range, CountCodes' lanes (all 0 between calls) follow.
   int32_t low_ = 0;
   uint32_t denseSize_ = 0;
   std::vector<int32_t> dense_;

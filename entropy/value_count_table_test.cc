@@ -132,6 +132,54 @@ TEST(ValueCountTable, TheSumDoesNotDependOnTheLayout) {
   EXPECT_EQ(Visited(dense), Visited(hashed));
 }
 
+TEST(ValueCountTable, CountCodesAndAddCountsAgreeWithOneLookupPerCode) {
+  // Small dense ranges count in lanes, wider ones directly; a code outside
+  // the prepared range, met anywhere, moves the table to hashing midway.
+  std::mt19937 random(8);
+  for (int trial = 0; trial < 300; ++trial) {
+    // One in three: a range too wide for lanes, still dense.
+    const bool wide = trial % 3 == 0;
+    const uint32_t n = wide ? 600 + random() % 50 : random() % 50;
+    const int32_t low = static_cast<int32_t>(random() % 7) - 3;
+    const int32_t high = low + (wide ? 1500 : static_cast<int32_t>(random() % 12));
+    std::vector<int32_t> codes(n);
+    for (int32_t& code : codes) code = low + static_cast<int32_t>(random() % (high - low + 1));
+    if (n > 0 && trial % 4 == 1)
+      codes[random() % n] = high + 1 + static_cast<int32_t>(random() % 3);
+    ValueCountTable bulk;
+    bulk.Prepare(low, high, n);
+    ASSERT_TRUE(bulk.IsDense()) << "trial " << trial;
+    bulk.CountCodes(codes.data(), n);
+    ValueCountTable single;
+    single.Prepare(low, high, n);
+    std::map<int32_t, int32_t> expected;
+    for (const int32_t code : codes) {
+      ++single.Count(code);
+      ++expected[code];
+    }
+    EXPECT_EQ(Visited(bulk), Counts(expected.begin(), expected.end())) << "trial " << trial;
+    EXPECT_EQ(Visited(single), Visited(bulk)) << "trial " << trial;
+    std::vector<double> sums(n, 0.5);
+    bulk.AddCounts(codes.data(), n, sums.data());
+    for (uint32_t i = 0; i < n; ++i) {
+      EXPECT_EQ(sums[i], 0.5 + expected[codes[i]]) << "trial " << trial << ", code " << i;
+    }
+  }
+}
+
+TEST(ValueCountTable, ReserveMakesRoomForAllCodesAtOnce) {
+  ValueCountTable table;
+  table.Prepare(INT32_MIN, INT32_MAX, 1000);  // hashed
+  ++table.Count(-5);
+  table.Reserve(1000);
+  const uint64_t before = standalone::AllocationRequests();
+  for (int32_t code = 0; code < 999; ++code) table.Count(code * 1000003) += 2;
+  EXPECT_EQ(standalone::AllocationRequests(), before);
+  EXPECT_EQ(table.Count(-5), 1);
+  EXPECT_EQ(table.Count(998 * 1000003), 2);
+  EXPECT_EQ(Visited(table).size(), 1000u);
+}
+
 TEST(ValueCountTable, CountingADenseAttributeAllocatesOnce) {
   const uint64_t before = standalone::AllocationRequests();
   {
