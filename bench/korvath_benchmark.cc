@@ -1,0 +1,206 @@
+// Whole Korvath calls through the standalone host, per algorithm, FIMI file
+// and threshold: reading the inputs, mining, scoring, selecting and
+// building the outputs, as a MEX host sees it. Also the module's k-pass
+// selection on its own.
+//
+// Checked before a figure counts: the call succeeds, leaves no live block
+// and writes no slot past nlhs; exactly k flags are set; and the scores add
+// up to what the mined itemsets imply (the itemsets and supports come from
+// the checked mining reference):
+//   FPOF: sum over records of the score = sum of squared supports / (N |F|)
+//   Otey: sum over records of the score = N sum_t C(M, t) / t
+//                                         - sum over itemsets of support / size
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "bench/bench_data.h"
+#include "bench/bench_support.h"
+#include "bench/mining_reference.h"
+#include "bench/selection_baselines.h"
+#include "host/standalone/standalone_host.h"
+#include "itemsets/gateway/korvath_gateway.h"
+#include "itemsets/scoring/outlier_selection.h"
+
+namespace bench {
+namespace {
+
+constexpr uint32_t kOutliers = 10;
+
+const standalone::Array& FimiMatrix(const std::string& file) {
+  static std::map<std::string, std::unique_ptr<standalone::Array>> built;
+  std::unique_ptr<standalone::Array>& slot = built[file];
+  if (!slot) {
+    const TransactionTable& table = FimiTable(file);
+    const std::vector<double> entries = PaddedMatrix(table);
+    slot = std::make_unique<standalone::Array>(
+        mxCreateNumericMatrix_730(table.Count(), table.longest, mxDOUBLE_CLASS, mxREAL));
+    std::copy(entries.begin(), entries.end(), static_cast<double*>(mxGetData(slot->get())));
+  }
+  return *slot;
+}
+
+double ExpectedScoreSum(int algorithm, const MiningReference& reference, double n, double m) {
+  const MiningTally& tally = reference.tally;
+  if (algorithm == 1) {
+    return static_cast<double>(tally.sumSquaredSupports) /
+           (n * static_cast<double>(tally.itemsets));
+  }
+  double perRecord = 0.0;
+  double binomial = 1.0;
+  for (int t = 1; t <= static_cast<int>(m); ++t) {
+    binomial = binomial * (m - t + 1) / t;
+    perRecord += binomial / t;
+  }
+  return n * perRecord - tally.sumSupportOverSize;
+}
+
+// Why the call's outputs are wrong; empty when they pass.
+std::string CheckCall(const standalone::CallResult& call, int algorithm,
+                      const MiningReference& reference, size_t n, size_t m) {
+  if (call.failed) return "the call failed: " + call.errorMessage;
+  if (call.leakedBlocks != 0) return "the call left live blocks";
+  if (call.outputOverrun) return "the call wrote past its output slots";
+  if (call.outputs.size() != 3 || !call.outputs[0] || !call.outputs[2]) return "outputs missing";
+  const std::vector<double> flags = call.outputs[0].Values();
+  const std::vector<double> scores = call.outputs[2].Values();
+  if (flags.size() != n || scores.size() != n) return "outputs of the wrong size";
+  double flagged = 0.0;
+  double sum = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    flagged += flags[i];
+    sum += scores[i];
+  }
+  if (flagged != kOutliers) return "flag count " + std::to_string(flagged);
+  const double expected =
+      ExpectedScoreSum(algorithm, reference, static_cast<double>(n), static_cast<double>(m));
+  if (!(std::fabs(sum - expected) <= 1e-9 * std::fabs(expected))) {
+    return "score sum " + std::to_string(sum) + ", expected " + std::to_string(expected);
+  }
+  return std::string();
+}
+
+void BM_KorvathCall(benchmark::State& state, int algorithm, std::string file, uint32_t threshold) {
+  const MiningReference& reference = ReferenceRun(file, threshold);
+  if (!reference.error.empty()) {
+    state.SkipWithError(("wrong mining result: " + reference.error).c_str());
+    return;
+  }
+  const TransactionTable& table = FimiTable(file);
+  if (algorithm == 2 && table.longest > 66) {
+    // Otey's subset counts C(M, t) leave 64 bits beyond 66 columns: refused.
+    state.SkipWithError(
+        ("not run: Otey takes at most 66 columns, this matrix has " + std::to_string(table.longest))
+            .c_str());
+    return;
+  }
+  const standalone::Array& data = FimiMatrix(file);
+  const standalone::Array support =
+      standalone::Scalar(FractionForThreshold(threshold, table.Count()));
+  const standalone::Array k = standalone::Scalar(kOutliers);
+  const standalone::Array method = standalone::Scalar(algorithm);
+  const standalone::Array logOff = standalone::Scalar(0);
+
+  uint64_t allocations = 0;
+  double moduleMilliseconds = 0.0;
+  {
+    StdoutSilenced quiet;  // the miner's progress lines
+    for (auto _ : state) {
+      standalone::CallResult call = standalone::Call(
+          KorvathGateway, 3, {data.get(), support.get(), k.get(), method.get(), logOff.get()});
+      state.PauseTiming();
+      const std::string problem =
+          CheckCall(call, algorithm, reference, table.Count(), table.longest);
+      if (!problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        state.ResumeTiming();
+        break;
+      }
+      allocations += call.allocations;
+      moduleMilliseconds += call.outputs[1].Scalar();
+      state.ResumeTiming();
+    }
+  }
+  const double itemsets = static_cast<double>(reference.tally.itemsets);
+  const double records = static_cast<double>(table.Count());
+  state.counters["itemsets"] = Constant(itemsets);
+  state.counters["allocs"] = PerIteration(static_cast<double>(allocations));
+  state.counters["module_ms"] = PerIteration(moduleMilliseconds);
+  // N |F|: the containment tests of a scorer that tries every itemset on
+  // every record; the sum of supports: the itemsets the records contain.
+  state.counters["N_x_F"] = Constant(records * itemsets);
+  state.counters["contained"] = Constant(static_cast<double>(reference.tally.sumSupports));
+  state.counters["per_contained"] = TimePerUnit(static_cast<double>(reference.tally.sumSupports));
+}
+
+// The module's own k-pass selection (FPOF's lowest scores), checked against
+// the sort-based selection first.
+void BM_KorvathSelection(benchmark::State& state) {
+  const uint32_t n = static_cast<uint32_t>(state.range(0));
+  const uint32_t k = static_cast<uint32_t>(state.range(1));
+  const std::vector<double> scores = AwkwardScores(n, 7);
+  std::vector<int32_t> flags(n, 0);
+  std::vector<int32_t> expected(n, 0);
+  SelectBySorting(scores.data(), expected.data(), n, k, Extreme::kLowest);
+  itemset_scoring::FlagLowestScores(scores.data(), flags.data(), static_cast<int32_t>(n),
+                                    static_cast<int32_t>(k));
+  if (flags != expected) {
+    state.SkipWithError("the module's selection differs from the sort-based one");
+    return;
+  }
+  for (auto _ : state) {
+    std::fill(flags.begin(), flags.end(), 0);
+    itemset_scoring::FlagLowestScores(scores.data(), flags.data(), static_cast<int32_t>(n),
+                                      static_cast<int32_t>(k));
+    benchmark::DoNotOptimize(flags.data());
+  }
+  state.counters["steps_kN"] = Constant(static_cast<double>(n) * k);
+}
+
+struct CallConfig {
+  const char* file;
+  uint32_t threshold;
+  Tier tier;
+};
+
+}  // namespace
+
+void RegisterBenchmarks() {
+  // Scoring today tries every itemset on every record (N |F| tests): the
+  // larger configurations take minutes to hours.
+  const CallConfig configs[] = {
+      {"mushroom", 1625, Tier::kQuick},   {"chess", 1918, Tier::kFull},
+      {"mushroom", 813, Tier::kFull},     {"retail", 9, Tier::kSlowest},
+      {"T10I4D100K", 10, Tier::kSlowest}, {"mushroom", 407, Tier::kSlowest},
+  };
+  for (int algorithm = 1; algorithm <= 2; ++algorithm) {
+    for (const CallConfig& config : configs) {
+      if (!TierEnabled(config.tier)) continue;
+      const std::string name = std::string("BM_KorvathCall/") + (algorithm == 1 ? "FPOF" : "Otey") +
+                               "/" + config.file + "/t:" + std::to_string(config.threshold);
+      benchmark::RegisterBenchmark(name.c_str(), BM_KorvathCall, algorithm,
+                                   std::string(config.file), config.threshold)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+    }
+  }
+  benchmark::RegisterBenchmark("BM_KorvathSelection", BM_KorvathSelection)
+      ->ArgNames({"N", "k"})
+      ->Args({1000000, 10})
+      ->Args({1000000, 100})
+      ->Args({1000000, 1000})
+      ->Unit(benchmark::kMillisecond);
+  if (TierEnabled(Tier::kFull)) {
+    benchmark::RegisterBenchmark("BM_KorvathSelection", BM_KorvathSelection)
+        ->ArgNames({"N", "k"})
+        ->Args({1000000, 10000})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+  }
+}
+
+}  // namespace bench

@@ -1,0 +1,300 @@
+// Whole Selbrin calls through the standalone host, per algorithm, on the
+// generated Zipf tables and the categorical CSVs, and the baselines they
+// are measured against: one plain pass over a 10^6 x 20 matrix (the floor
+// for AVF), and the plain hash-map-and-log greedy and local search.
+//
+// Checked before a figure counts: the call succeeds, leaves no live block,
+// writes no slot past nlhs and flags exactly k records; AVF's scores equal
+// a plain recomputation bit for bit and its flags those of the sort-based
+// selection; the greedy and local-search flags equal the plain versions'.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "bench/bench_data.h"
+#include "bench/bench_support.h"
+#include "bench/plain_entropy_search.h"
+#include "bench/selection_baselines.h"
+#include "host/standalone/standalone_host.h"
+#if KORVATH_BENCH_HAVE_SELBRIN
+#include "entropy/selbrin_gateway.h"
+#endif
+
+namespace bench {
+namespace {
+
+enum Algorithm { kLocalSearch = 1, kGreedy = 2, kAvf = 3 };
+
+const char* AlgorithmName(int algorithm) {
+  return algorithm == kLocalSearch ? "LocalSearch" : algorithm == kGreedy ? "Greedy" : "AVF";
+}
+
+// A table named "csv:NAME" or "zipf:N:M".
+struct TableSpec {
+  std::string csv;  // empty for a generated table
+  uint32_t rows = 0;
+  uint32_t columns = 0;
+
+  std::string Name() const {
+    return csv.empty() ? "zipf/N:" + std::to_string(rows) + "/M:" + std::to_string(columns)
+                       : "csv:" + csv;
+  }
+  const CategoricalTable& Table() const {
+    return csv.empty() ? ZipfTable(rows, columns) : CsvTable(csv);
+  }
+};
+
+int32_t Code(double entry) {
+  if (entry > -2147483649.0 && entry < 2147483648.0) return static_cast<int32_t>(entry);
+  return INT32_MIN;
+}
+
+// AVF the plain way: a hash map of counts per attribute, then the sums in
+// attribute order and one division, as the module forms them.
+std::vector<double> PlainAvfScores(const CategoricalTable& table) {
+  const uint32_t n = table.rows;
+  const uint32_t m = table.columns;
+  std::vector<std::unordered_map<int32_t, int32_t>> counts(m);
+  for (uint32_t j = 0; j < m; ++j) {
+    for (uint32_t i = 0; i < n; ++i) ++counts[j][Code(table.At(i, j))];
+  }
+  std::vector<double> scores(n, 0.0);
+  const double divisor = static_cast<double>(static_cast<uint32_t>(n * m));
+  for (uint32_t i = 0; i < n; ++i) {
+    double score = 0.0;
+    for (uint32_t j = 0; j < m; ++j) score += static_cast<double>(counts[j][Code(table.At(i, j))]);
+    scores[i] = score / divisor;
+  }
+  return scores;
+}
+
+// The plain results per table and k, computed once.
+const PlainSearchResult& PlainResult(int algorithm, const TableSpec& spec, uint32_t k) {
+  static std::map<std::string, std::unique_ptr<PlainSearchResult>> results;
+  std::unique_ptr<PlainSearchResult>& slot =
+      results[std::to_string(algorithm) + "/" + spec.Name() + "/" + std::to_string(k)];
+  if (!slot) {
+    slot = std::make_unique<PlainSearchResult>(
+        algorithm == kGreedy ? PlainGreedy(spec.Table(), k) : PlainLocalSearch(spec.Table(), k));
+  }
+  return *slot;
+}
+
+void BM_PlainEntropySearch(benchmark::State& state, int algorithm, TableSpec spec, uint32_t k) {
+  const CategoricalTable& table = spec.Table();
+  const PlainSearchResult& reference = PlainResult(algorithm, spec, k);
+  const uint64_t allocationsBefore = AllocationRequests();
+  for (auto _ : state) {
+    PlainSearchResult result =
+        algorithm == kGreedy ? PlainGreedy(table, k) : PlainLocalSearch(table, k);
+    benchmark::DoNotOptimize(result.flags.data());
+  }
+  state.counters["allocs"] =
+      PerIteration(static_cast<double>(AllocationRequests() - allocationsBefore));
+  state.counters["evaluated"] = Constant(static_cast<double>(reference.evaluated));
+  state.counters["per_eval_attr"] =
+      TimePerUnit(static_cast<double>(reference.evaluated) * table.columns);
+  if (algorithm == kLocalSearch) state.counters["passes"] = Constant(reference.passes);
+}
+
+void BM_PlainAvf(benchmark::State& state, TableSpec spec) {
+  const CategoricalTable& table = spec.Table();
+  for (auto _ : state) {
+    std::vector<double> scores = PlainAvfScores(table);
+    benchmark::DoNotOptimize(scores.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(table.entries.size() * sizeof(double)));
+}
+
+// The floor: every entry of the matrix read once, column by column.
+void BM_ScanFloor(benchmark::State& state) {
+  const TableSpec spec{"", static_cast<uint32_t>(state.range(0)),
+                       static_cast<uint32_t>(state.range(1))};
+  const CategoricalTable& table = spec.Table();
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (const double entry : table.entries) sum += entry;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(table.entries.size() * sizeof(double)));
+  state.counters["per_entry"] = TimePerUnit(static_cast<double>(table.entries.size()));
+}
+
+#if KORVATH_BENCH_HAVE_SELBRIN
+
+const standalone::Array& TableMatrix(const TableSpec& spec) {
+  static std::map<std::string, std::unique_ptr<standalone::Array>> built;
+  std::unique_ptr<standalone::Array>& slot = built[spec.Name()];
+  if (!slot) {
+    const CategoricalTable& table = spec.Table();
+    slot = std::make_unique<standalone::Array>(
+        mxCreateNumericMatrix_730(table.rows, table.columns, mxDOUBLE_CLASS, mxREAL));
+    std::copy(table.entries.begin(), table.entries.end(),
+              static_cast<double*>(mxGetData(slot->get())));
+  }
+  return *slot;
+}
+
+// Why the call's outputs are wrong; empty when they pass.
+std::string CheckCall(const standalone::CallResult& call, int algorithm, const TableSpec& spec,
+                      uint32_t k) {
+  if (call.failed) return "the call failed: " + call.errorMessage;
+  if (call.leakedBlocks != 0) return "the call left live blocks";
+  if (call.outputOverrun) return "the call wrote past its output slots";
+  const size_t outputs = algorithm == kAvf ? 3 : 2;
+  if (call.outputs.size() != outputs) return "wrong output count";
+  for (const standalone::Array& output : call.outputs) {
+    if (!output) return "an output is missing";
+  }
+  const CategoricalTable& table = spec.Table();
+  const std::vector<double> flagValues = call.outputs[0].Values();
+  if (flagValues.size() != table.rows) return "flags of the wrong size";
+  std::vector<int32_t> flags(table.rows);
+  uint32_t flagged = 0;
+  for (uint32_t i = 0; i < table.rows; ++i) {
+    flags[i] = static_cast<int32_t>(flagValues[i]);
+    flagged += flags[i] == 1;
+  }
+  if (flagged != k) return "flag count " + std::to_string(flagged);
+  if (algorithm == kAvf) {
+    const std::vector<double> expected = PlainAvfScores(table);
+    const std::vector<double> scores = call.outputs[2].Values();
+    if (scores.size() != expected.size()) return "scores of the wrong size";
+    for (size_t i = 0; i < scores.size(); ++i) {
+      if (std::memcmp(&scores[i], &expected[i], sizeof(double)) != 0) {
+        return "score " + std::to_string(i) + " differs from the plain computation";
+      }
+    }
+    std::vector<int32_t> expectedFlags(table.rows, 0);
+    SelectBySorting(expected.data(), expectedFlags.data(), table.rows, k, Extreme::kLowest);
+    if (flags != expectedFlags) return "flags differ from the sort-based selection";
+    return std::string();
+  }
+  if (flags != PlainResult(algorithm, spec, k).flags) {
+    return "flags differ from the plain hash-map version";
+  }
+  return std::string();
+}
+
+void BM_SelbrinCall(benchmark::State& state, int algorithm, TableSpec spec, uint32_t k) {
+  const CategoricalTable& table = spec.Table();
+  const standalone::Array& data = TableMatrix(spec);
+  const standalone::Array outliers = standalone::Scalar(k);
+  const standalone::Array method = standalone::Scalar(algorithm);
+  const standalone::Array logOff = standalone::Scalar(0);
+  const int nlhs = algorithm == kAvf ? 3 : 2;
+
+  uint64_t allocations = 0;
+  double moduleMilliseconds = 0.0;
+  bool checked = false;
+  for (auto _ : state) {
+    standalone::CallResult call = standalone::Call(
+        SelbrinGateway, nlhs, {data.get(), outliers.get(), method.get(), logOff.get()});
+    state.PauseTiming();
+    // Every call is checked for the host's view; the full comparison once.
+    std::string problem;
+    if (!checked) {
+      problem = CheckCall(call, algorithm, spec, k);
+      checked = true;
+    } else if (call.failed || call.leakedBlocks != 0 || call.outputOverrun) {
+      problem = "a timed call failed or leaked";
+    }
+    if (!problem.empty()) {
+      state.SkipWithError(problem.c_str());
+      state.ResumeTiming();
+      break;
+    }
+    allocations += call.allocations;
+    moduleMilliseconds += call.outputs[1].Scalar();
+    state.ResumeTiming();
+  }
+  state.counters["allocs"] = PerIteration(static_cast<double>(allocations));
+  state.counters["module_ms"] = PerIteration(moduleMilliseconds);
+  if (algorithm == kAvf) {
+    state.counters["per_entry"] = TimePerUnit(static_cast<double>(table.entries.size()));
+  } else {
+    const PlainSearchResult& reference = PlainResult(algorithm, spec, k);
+    state.counters["evaluated"] = Constant(static_cast<double>(reference.evaluated));
+    state.counters["per_eval_attr"] =
+        TimePerUnit(static_cast<double>(reference.evaluated) * table.columns);
+    if (algorithm == kLocalSearch) state.counters["passes"] = Constant(reference.passes);
+  }
+}
+
+#endif  // KORVATH_BENCH_HAVE_SELBRIN
+
+struct SearchConfig {
+  int algorithm;
+  TableSpec spec;
+  uint32_t k;
+  Tier tier;
+};
+
+std::string ConfigName(const char* family, const SearchConfig& config) {
+  return std::string(family) + "/" + AlgorithmName(config.algorithm) + "/" + config.spec.Name() +
+         "/k:" + std::to_string(config.k);
+}
+
+}  // namespace
+
+void RegisterBenchmarks() {
+  const char* csvs[] = {"votes", "breast-cancer-wisconsin", "soybean"};
+  std::vector<SearchConfig> configs;
+  for (uint32_t rows : {1000u, 10000u, 100000u, 1000000u}) {
+    configs.push_back({kAvf, {"", rows, 20}, 10, Tier::kQuick});
+  }
+  for (uint32_t columns : {5u, 50u})
+    configs.push_back({kAvf, {"", 100000, columns}, 10, Tier::kQuick});
+  // k passes of N steps: 10^10 steps at this size.
+  configs.push_back({kAvf, {"", 1000000, 20}, 10000, Tier::kFull});
+  for (int algorithm : {kGreedy, kLocalSearch}) {
+    configs.push_back({algorithm, {"", 1000, 20}, 10, Tier::kQuick});
+    configs.push_back({algorithm, {"", 10000, 20}, 10, Tier::kQuick});
+    configs.push_back({algorithm, {"", 100000, 20}, 10, Tier::kFull});
+  }
+  configs.push_back({kGreedy, {"", 1000000, 20}, 10, Tier::kSlowest});
+  for (const char* csv : csvs) {
+    for (int algorithm : {kAvf, kGreedy, kLocalSearch}) {
+      configs.push_back({algorithm, {csv, 0, 0}, 10, Tier::kQuick});
+    }
+  }
+
+  for (const SearchConfig& config : configs) {
+    if (!TierEnabled(config.tier)) continue;
+    const bool slow = config.tier != Tier::kQuick;
+#if KORVATH_BENCH_HAVE_SELBRIN
+    auto* call =
+        benchmark::RegisterBenchmark(ConfigName("BM_SelbrinCall", config).c_str(), BM_SelbrinCall,
+                                     config.algorithm, config.spec, config.k);
+    call->Unit(benchmark::kMillisecond);
+    if (slow) call->Iterations(1);
+#endif
+    if (config.algorithm == kAvf) {
+      if (config.k == 10) {
+        benchmark::RegisterBenchmark(("BM_PlainAvf/" + config.spec.Name()).c_str(), BM_PlainAvf,
+                                     config.spec)
+            ->Unit(benchmark::kMillisecond);
+      }
+      continue;
+    }
+    auto* plain = benchmark::RegisterBenchmark(ConfigName("BM_PlainEntropySearch", config).c_str(),
+                                               BM_PlainEntropySearch, config.algorithm, config.spec,
+                                               config.k);
+    plain->Unit(benchmark::kMillisecond);
+    if (slow) plain->Iterations(1);
+  }
+  benchmark::RegisterBenchmark("BM_ScanFloor", BM_ScanFloor)
+      ->ArgNames({"N", "M"})
+      ->Args({1000000, 20})
+      ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace bench

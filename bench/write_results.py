@@ -1,0 +1,471 @@
+#!/usr/bin/env python3
+"""Writes bench/RESULTS.md from the raw outputs of tools/bench.
+
+usage: write_results.py RESULTS_DIR OUT_FILE [BEFORE_RESULTS_DIR]
+
+RESULTS_DIR holds machine.txt, the benchmark JSON files
+(korvath_bench_*.json), octave_calls.tsv and peak.tsv; any of the last
+three may be missing (the report then says so). With BEFORE_RESULTS_DIR
+(the same files, measured on another commit in the same run), every
+figure also shows the before value and the ratio before / after.
+"""
+import json
+import os
+import sys
+
+SECTIONS = [
+    ("korvath_bench_mining", "Mining alone (AprioriMiner over an in-memory provider, no host)"),
+    ("korvath_bench_korvath", "Whole Korvath calls through the standalone host, and its selection"),
+    ("korvath_bench_selbrin", "Whole Selbrin calls through the standalone host, and the baselines"),
+    ("korvath_bench_selection", "Selection of k outliers: literal passes against sorting"),
+]
+
+STANDARD_KEYS = {
+    "name", "family_index", "per_family_instance_index", "run_name", "run_type", "repetitions",
+    "repetition_index", "threads", "iterations", "real_time", "cpu_time", "time_unit",
+    "error_occurred", "error_message", "label", "aggregate_name", "aggregate_unit",
+}
+
+# Frequent itemsets of the anchored configurations, and the matrix shapes
+# (rows, columns) of the inputs, for the memory budget of 48 bytes per
+# itemset plus the input.
+ITEMSETS = {("mushroom", 1625): 53583, ("mushroom", 813): 574431, ("mushroom", 407): 3755511,
+            ("chess", 1918): 254944, ("retail", 9): 240852, ("T10I4D100K", 10): 411365}
+SHAPES = {"mushroom": (8124, 23), "chess": (3196, 37), "retail": (88162, 76),
+          "T10I4D100K": (100000, 29), "zipf1000000x20": (1000000, 20),
+          "zipf100000x20": (100000, 20), "zipf10000x20": (10000, 20)}
+# Item entries of the FIMI files (what the standalone mining run holds as
+# 32-bit items).
+FIMI_ITEMS = {"mushroom": 186852, "chess": 118252, "retail": 908576, "T10I4D100K": 1010228}
+
+COUNTER_NOTES = {
+    "itemsets": "frequent itemsets found (sizes >= 1)",
+    "candidates": "candidates the level-wise method counts (pairs at size 2, then joins that pass the subset test)",
+    "largest": "size of the largest frequent itemset",
+    "allocs": "module-allocator requests per iteration (each one an mxMalloc; about 0.5 us each in Octave)",
+    "per_itemset": "time per frequent itemset",
+    "transactions": "transactions read",
+    "module_ms": "the call's own elapsed-time output, ms",
+    "N_x_F": "records x itemsets: the containment tests of scoring every itemset against every record",
+    "contained": "itemsets contained in the records, summed over the records (= sum of supports)",
+    "per_contained": "time per contained itemset",
+    "evaluated": "exchanges evaluated (each costs M steps)",
+    "per_eval_attr": "time per exchange evaluated and attribute",
+    "passes": "local-search passes",
+    "per_entry": "time per matrix entry",
+    "bytes_per_second": "bytes of the matrix read per second",
+    "steps_kN": "k x N, the steps of the literal passes",
+}
+
+
+def read_machine(path):
+    info = {}
+    if os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                if "=" in line:
+                    key, value = line.rstrip("\n").split("=", 1)
+                    info[key] = value
+    return info
+
+
+def seconds(value):
+    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("us", 1e-6), ("ns", 1e-9)):
+        if value >= scale:
+            return "%.3g %s" % (value / scale, unit)
+    return "%.3g ns" % (value / 1e-9)
+
+
+def number(value):
+    if value == int(value) and abs(value) < 1e15:
+        return "{:,}".format(int(value))
+    if abs(value) >= 100:
+        return "{:,.0f}".format(value)
+    return "%.4g" % value
+
+
+def counter_text(key, value):
+    if key.startswith("per_"):
+        return seconds(value)
+    if key == "bytes_per_second":
+        return "%.2f GB/s" % (value / 1e9)
+    if key == "module_ms":
+        return "%.3f" % value
+    return number(value)
+
+
+def load_runs(path):
+    """The iteration runs of a benchmark JSON file, or None when absent/empty."""
+    if not path or not os.path.exists(path):
+        return None
+    with open(path) as f:
+        text = f.read()
+    if not text.strip():
+        return []
+    data = json.loads(text)
+    return [b for b in data.get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"]
+
+
+def run_seconds(run):
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run["time_unit"]]
+    return run["real_time"] * scale
+
+
+def ratio_text(before, after):
+    if before is None or after is None or after <= 0:
+        return ""
+    return "%.2fx" % (before / after)
+
+
+def benchmark_section(path, before_path, title, lines):
+    lines.append("## " + title)
+    lines.append("")
+    runs = load_runs(path)
+    if runs is None:
+        lines.append("Not run: the executable was not built (its module was not there yet).")
+        lines.append("")
+        return
+    if not runs:
+        lines.append("No benchmark of this executable was selected (--filter).")
+        lines.append("")
+        return
+    before = None
+    if before_path is not None:
+        before_runs = load_runs(before_path) or []
+        before = {run["name"]: run for run in before_runs}
+    counters = []
+    for run in runs:
+        for key in run:
+            if key not in STANDARD_KEYS and key not in counters:
+                counters.append(key)
+    header = ["benchmark", "time"]
+    if before is not None:
+        header += ["before", "before / after"]
+    header += ["iterations"] + counters
+    lines.append("| " + " | ".join(header) + " |")
+    lines.append("|" + "---|" * len(header))
+    for run in runs:
+        old = before.get(run["name"]) if before is not None else None
+        old_ok = old is not None and not old.get("error_occurred")
+        if run.get("error_occurred"):
+            row = [run["name"], "ERROR: " + run.get("error_message", "")]
+        else:
+            row = [run["name"], seconds(run_seconds(run))]
+        if before is not None:
+            if old is None:
+                row += ["not run", ""]
+            elif not old_ok:
+                row += ["ERROR: " + old.get("error_message", ""), ""]
+            else:
+                row += [seconds(run_seconds(old)),
+                        "" if run.get("error_occurred")
+                        else ratio_text(run_seconds(old), run_seconds(run))]
+        if run.get("error_occurred"):
+            row += [""] + [""] * len(counters)
+        else:
+            row += [str(run["iterations"])]
+            row += [counter_text(key, run[key]) if key in run else "" for key in counters]
+        lines.append("| " + " | ".join(row) + " |")
+    lines.append("")
+    used = [key for key in counters if key in COUNTER_NOTES]
+    if used:
+        lines.append("Counters: " + "; ".join("`%s` %s" % (k, COUNTER_NOTES[k]) for k in used) + ".")
+        lines.append("")
+
+
+def read_tsv(path, width):
+    rows = []
+    if path and os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                fields = line.rstrip("\n").split("\t")
+                if len(fields) == width:
+                    rows.append(fields)
+    return rows
+
+
+def as_float(text):
+    try:
+        value = float(text)
+    except ValueError:
+        return None
+    return None if value != value else value
+
+
+def octave_section(path, before_path, lines):
+    lines.append("## Whole calls in octave-cli (Korvath.mex, Selbrin.mex, and AVF as vectorised Octave code)")
+    lines.append("")
+    if not os.path.exists(path):
+        lines.append("Not run (no octave-cli, no MEX files, or --no-octave).")
+        lines.append("")
+        return
+    before = None
+    if before_path is not None:
+        before = {row[0]: row for row in read_tsv(before_path, 6)}
+    header = ["call", "repetitions", "wall ms (min)", "wall ms (median)", "module ms (min)"]
+    if before is not None:
+        header += ["before: wall ms (min)", "before / after"]
+    header += ["check"]
+    lines.append("| " + " | ".join(header) + " |")
+    lines.append("|" + "---|" * len(header))
+    for fields in read_tsv(path, 6):
+        row = fields[:5]
+        if before is not None:
+            old = before.get(fields[0])
+            if old is None:
+                row += ["not run", ""]
+            else:
+                row += [old[2] + ("" if old[5] == "ok" else " (" + old[5] + ")"),
+                        ratio_text(as_float(old[2]), as_float(fields[2]))]
+        row.append(fields[5])
+        lines.append("| " + " | ".join(row) + " |")
+    lines.append("")
+    lines.append("Wall time from tic/toc around the call in Octave; module ms is the call's own "
+                 "time output (the method alone). k = 10 everywhere.")
+    lines.append("")
+
+
+def mib(size):
+    value = size / 1048576
+    return "%.1f MiB" % (0.0 if abs(value) < 0.05 else value)
+
+
+def peak_rows(path):
+    """(name, peak kB or None, extra bytes or None) for every reading that is a run."""
+    readings = {}
+    order = []
+    for name, value in read_tsv(path, 2):
+        readings[name] = value
+        order.append(name)
+    rows = []
+    for name in order:
+        parts = name.split("/")
+        if len(parts) < 3 or parts[1] == "none":
+            continue
+        baseline = readings.get("%s/none/%s" % (parts[0], parts[2]))
+        value = readings[name]
+        if value == "failed" or baseline in (None, "failed"):
+            rows.append((name, None, None, value, baseline))
+            continue
+        rows.append((name, int(value), (int(value) - int(baseline)) * 1024, value, baseline))
+    return rows
+
+
+def peak_section(path, before_path, lines):
+    lines.append("## Peak memory (GNU time -v, maximum resident set size)")
+    lines.append("")
+    if not os.path.exists(path):
+        lines.append("Not measured (no octave-cli, no MEX files, or --no-octave).")
+        lines.append("")
+        return
+    before = None
+    if before_path is not None:
+        before = {row[0]: row for row in peak_rows(before_path)}
+    header = ["run", "max RSS", "same process, nothing run", "extra"]
+    if before is not None:
+        header += ["before: extra"]
+    header += ["itemsets", "extra per itemset", "budget: 48 B per itemset + input"]
+    lines.append("| " + " | ".join(header) + " |")
+    lines.append("|" + "---|" * len(header))
+    for name, peak_kb, extra, value, baseline in peak_rows(path):
+        parts = name.split("/")
+        kind, table = parts[0], parts[2]
+        threshold = int(parts[3][2:]) if len(parts) > 3 and parts[3].startswith("t:") else None
+        table = table.split("@")[0]  # FILE@VALUE: one added item of support 1
+        itemsets = ITEMSETS.get((table, threshold))
+        if kind == "Mine":
+            input_bytes = FIMI_ITEMS.get(table, 0) * 4
+        else:
+            rows, cols = SHAPES.get(table, (0, 0))
+            input_bytes = rows * cols * 8
+        if peak_kb is None:
+            row = [name, value, baseline or "", ""]
+        else:
+            row = [name, mib(peak_kb * 1024), mib(peak_kb * 1024 - extra), mib(extra)]
+        if before is not None:
+            old = before.get(name)
+            row.append(mib(old[2]) if old and old[2] is not None else "")
+        row.append("{:,}".format(itemsets) if itemsets else "")
+        row.append("%.0f B" % (extra / itemsets) if itemsets and extra is not None else "")
+        row.append(mib(48 * itemsets + input_bytes) if itemsets else "")
+        lines.append("| " + " | ".join(row) + " |")
+    lines.append("")
+    lines.append("Korvath and Selbrin rows are octave-cli processes that load the matrix and make "
+                 "one call; the comparison process loads the same matrix and calls the same module "
+                 "with algorithm 0 (nothing runs), so the extra is what the call itself added. "
+                 "Mine rows are korvath_bench_peak (mining alone, malloc directly) against the same "
+                 "program that only loads the file. The peak of loading is cleared before the run "
+                 "(/proc/self/clear_refs). The input is already in the comparison reading, so the "
+                 "budget gives the call 48 B per itemset plus one input's worth of structures of "
+                 "its own. Small extras are only good to a few MiB: a call may reuse heap pages "
+                 "that loading freed. FILE@VALUE is FILE with one added item of that value and "
+                 "support 1 (same itemsets).")
+    lines.append("")
+
+
+def targets_section(results, lines):
+    """The figures that the performance targets are judged by, gathered in one table."""
+    runs = {}
+    for exe, _ in SECTIONS:
+        for run in load_runs(os.path.join(results, exe + ".json")) or []:
+            if not run.get("error_occurred"):
+                runs[run["name"]] = run
+    calls = {row[0]: row for row in read_tsv(os.path.join(results, "octave_calls.tsv"), 6)
+             if row[5] == "ok"}
+    peaks = {row[0]: row for row in peak_rows(os.path.join(results, "peak.tsv"))}
+
+    def t(name):
+        run = runs.get(name)
+        return run_seconds(run) if run else None
+
+    def counter(name, key):
+        run = runs.get(name)
+        return run.get(key) if run else None
+
+    rows = []
+
+    def add(target, figure, value, goal):
+        if value is not None:
+            rows.append((target, figure, value, goal))
+
+    for file, threshold, goal in (("mushroom", 813, "well under 3.2 s"),
+                                  ("mushroom", 407, "well under 24 s, within 3x of 0.36 s"),
+                                  ("chess", 1918, "well under 2.6 s"),
+                                  ("retail", 9, ""), ("T10I4D100K", 10, "")):
+        name = "BM_Mine/%s/t:%d" % (file, threshold)
+        if t(name) is not None:
+            add("1 mining", "%s t=%d" % (file, threshold), seconds(t(name)), goal)
+            allocs, itemsets = counter(name, "allocs"), counter(name, "itemsets")
+            if allocs is not None and itemsets:
+                add("1 mining", "%s t=%d allocations per itemset" % (file, threshold),
+                    "%.3f" % (allocs / itemsets), "far below 1")
+    for algorithm in ("FPOF", "Otey"):
+        for file, threshold in (("mushroom", 1625), ("chess", 1918), ("mushroom", 813),
+                                ("mushroom", 407)):
+            name = "BM_KorvathCall/%s/%s/t:%d/iterations:1" % (algorithm, file, threshold)
+            if t(name) is not None:
+                add("2 scoring", "%s %s t=%d whole call" % (algorithm, file, threshold),
+                    "%s (%s per contained itemset)" % (seconds(t(name)),
+                                                       seconds(counter(name, "per_contained"))),
+                    "grows with the contained itemsets, not with N x F")
+    avf = t("BM_SelbrinCall/AVF/zipf/N:1000000/M:20/k:10")
+    floor = t("BM_ScanFloor/N:1000000/M:20")
+    if avf and floor:
+        add("3 AVF", "10^6 x 20 call / one plain pass", "%.1fx (%s / %s)" % (
+            avf / floor, seconds(avf), seconds(floor)), "at most 3x")
+    octave_avf = calls.get("OctaveAVF/zipf1000000x20/k:10")
+    module_avf = calls.get("Selbrin/AVF/zipf1000000x20/k:10")
+    if octave_avf and module_avf:
+        add("3 AVF", "vectorised Octave / Selbrin.mex, 10^6 x 20 in Octave", "%.1fx" % (
+            float(octave_avf[2]) / float(module_avf[2])), "at least 10x")
+    for algorithm in ("Greedy", "LocalSearch"):
+        for spec in ("zipf/N:10000/M:20", "zipf/N:100000/M:20"):
+            module = "BM_SelbrinCall/%s/%s/k:10" % (algorithm, spec)
+            plain = "BM_PlainEntropySearch/%s/%s/k:10" % (algorithm, spec)
+            for suffix in ("", "/iterations:1"):
+                if t(module + suffix) and t(plain + suffix):
+                    add("4 %s" % algorithm, "plain hash-map-and-log / module, %s" % spec,
+                        "%.2fx" % (t(plain + suffix) / t(module + suffix)), "at least 10x")
+                    add("4 %s" % algorithm, "time per exchange and attribute, %s" % spec,
+                        seconds(counter(module + suffix, "per_eval_attr")), "a few ns")
+    for name, row in peaks.items():
+        parts = name.split("/")
+        if parts[0] in ("Korvath", "Mine") and row[2] is not None and "@" not in parts[2]:
+            threshold = int(parts[3][2:])
+            itemsets = ITEMSETS.get((parts[2].split("@")[0], threshold))
+            if itemsets:
+                add("5 memory", "%s extra per itemset" % name, "%.0f B" % (row[2] / itemsets),
+                    "at most 48 B plus the input")
+    for k in ("10", "10000"):
+        name = "BM_KorvathSelection/N:1000000/k:%s" % k
+        for suffix in ("", "/iterations:1"):
+            if t(name + suffix):
+                add("6 selection", "Korvath's selection, N=10^6, k=%s" % k, seconds(t(name + suffix)),
+                    "no slower than one sort (BM_SelectBySorting: %s)" % (
+                        seconds(t("BM_SelectBySorting/N:1000000/k:%s" % k))
+                        if t("BM_SelectBySorting/N:1000000/k:%s" % k) else "?"))
+    avf_many = t("BM_SelbrinCall/AVF/zipf/N:1000000/M:20/k:10000/iterations:1")
+    if avf_many and avf:
+        add("6 selection", "AVF 10^6 x 20 with k=10^4 / with k=10", "%.1fx (%s)" % (
+            avf_many / avf, seconds(avf_many)), "close to 1x")
+    large = peaks.get("Mine/run/mushroom@200000000/t:1625")
+    plain = peaks.get("Mine/run/mushroom/t:1625")
+    if large and plain and large[2] is not None and plain[2] is not None:
+        add("7 large values", "mushroom t=1625 with one item of value 2e8: mining's extra memory",
+            "%s (without it: %s)" % (mib(large[2]), mib(plain[2])), "the same as without it")
+    large = peaks.get("Korvath/FPOF/mushroom@200000000/t:1625")
+    plain = peaks.get("Korvath/FPOF/mushroom/t:1625")
+    if large and plain and large[2] is not None and plain[2] is not None:
+        add("7 large values", "Korvath FPOF call, the same data: extra memory",
+            "%s (without it: %s)" % (mib(large[2]), mib(plain[2])), "the same as without it")
+    large = t("BM_Mine/mushroom@200000000/t:1625")
+    plain = t("BM_Mine/mushroom/t:1625")
+    if large and plain:
+        add("7 large values", "mining time, the same data", "%s (without it: %s)" % (
+            seconds(large), seconds(plain)), "the same as without it")
+    lines.append("## Figures by target")
+    lines.append("")
+    if not rows:
+        lines.append("No figure of a target was measured in this run.")
+        lines.append("")
+        return
+    lines.append("The figures below are taken from the sections that follow; the goals are the "
+                 "optimisation targets they are judged by.")
+    lines.append("")
+    lines.append("| target | figure | now | goal |")
+    lines.append("|---|---|---|---|")
+    for row in rows:
+        lines.append("| " + " | ".join(row) + " |")
+    lines.append("")
+
+
+def machine_table(machine, lines, title):
+    lines.append(title)
+    lines.append("")
+    lines.append("| | |")
+    lines.append("|---|---|")
+    for key, label in (("date", "date"), ("commit", "commit"), ("cpu", "CPU"), ("cores", "cores"),
+                       ("memory", "memory"), ("kernel", "kernel"), ("compiler", "compiler"),
+                       ("octave", "Octave"), ("tier", "set"),
+                       ("load_before", "load average before"),
+                       ("load_after", "load average after"), ("note", "note")):
+        if key in machine:
+            lines.append("| %s | %s |" % (label, machine[key]))
+    lines.append("")
+
+
+def main():
+    results, out = sys.argv[1], sys.argv[2]
+    before = sys.argv[3] if len(sys.argv) > 3 else None
+    machine = read_machine(os.path.join(results, "machine.txt"))
+    lines = ["# Benchmark results", ""]
+    lines.append("Written by `tools/bench` (quick set by default; `--full`, `--slowest` add the "
+                 "long configurations; `--against REF` measures commit REF in the same run). Do "
+                 "not edit by hand: rerun the command. Every benchmark checks its results (mining "
+                 "anchors, score sums, flags against the plain versions) before it reports a "
+                 "time; a failed check shows as ERROR.")
+    lines.append("")
+    if before is not None:
+        old = read_machine(os.path.join(before, "machine.txt"))
+        lines.append("Before: commit %s; after: commit %s. Ratios are before / after (above 1: "
+                     "faster now)." % (old.get("commit", "?"), machine.get("commit", "?")))
+        lines.append("")
+    machine_table(machine, lines, "Machine and tree:")
+    lines.append("Build: preset `bench` (CMake Release, -O3). Debian's Google Benchmark 1.7.1 "
+                 "prints \"Library was built as DEBUG\"; that concerns the library's own build, "
+                 "not the measured code.")
+    lines.append("")
+    targets_section(results, lines)
+    for exe, title in SECTIONS:
+        benchmark_section(os.path.join(results, exe + ".json"),
+                          os.path.join(before, exe + ".json") if before else None, title, lines)
+    octave_section(os.path.join(results, "octave_calls.tsv"),
+                   os.path.join(before, "octave_calls.tsv") if before else None, lines)
+    peak_section(os.path.join(results, "peak.tsv"),
+                 os.path.join(before, "peak.tsv") if before else None, lines)
+    with open(out, "w") as f:
+        f.write("\n".join(lines).rstrip("\n") + "\n")
+
+
+if __name__ == "__main__":
+    main()
