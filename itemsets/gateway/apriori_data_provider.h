@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "itemsets/mining/item_set.h"
+#include "itemsets/mining/item_value_map.h"
 
 // One mined itemset: its item codes (ascending) and its support count.
 struct FrequentItemset {
@@ -42,12 +43,22 @@ class IAprioriDataProvider {
   // Rewind first), codes the items whose support reaches
   // SupportThreshold(N, minimumFrequency) in ascending support, ties by
   // ascending value, and replaces `supports` by their supports by code.
-  // Fills both code tables; codeByValue gets (largest value seen + 2)
-  // entries. Returns N, the count of non-empty transactions.
+  // Fills both code tables. Returns N, the count of non-empty transactions.
+  //
+  // The tables indexed by value (the counts, and codeByValue with its
+  // largest value seen + 2 entries) are used while the values are small:
+  // at most 4 x the item occurrences + 1024. Larger values go to a compact
+  // map instead (codeByValue then stays empty); the codes are the same.
   uint32_t CalculateItemSupports(double minimumFrequency, std::vector<uint32_t>& supports);
   // Replaces `codes` by the ascending codes of the transaction's frequent
   // items (values without a code are dropped).
   void RecodeTransaction(const ItemSet& transaction, std::vector<uint32_t>& codes) const;
+  // The code of a value + 1, or 0 when the value has no code.
+  uint32_t CodeOf(uint32_t value) const {
+    if (!compactCodes)
+      return value < codeByValue.size() ? static_cast<uint32_t>(codeByValue[value]) : 0;
+    return codeMap.Find(value);
+  }
 
  protected:
   IAprioriDataProvider() = default;
@@ -56,4 +67,7 @@ class IAprioriDataProvider {
 
   std::vector<int32_t> codeByValue;   // item value -> code + 1, 0 = no code
   std::vector<uint32_t> valueByCode;  // code -> item value
+  // For large values: value -> code + 1 (frequent values only).
+  ItemValueMap codeMap;
+  bool compactCodes = false;
 };

@@ -11,6 +11,7 @@
 #include "host/scalar_input.h"
 #include "itemsets/gateway/score_result.h"
 #include "itemsets/gateway/tessar_apriori_data_provider.h"
+#include "itemsets/mining/mining_memory_budget.h"
 #include "itemsets/scoring/fpof_scoring.h"
 #include "itemsets/scoring/otey_scoring.h"
 
@@ -23,7 +24,7 @@ mxArray* NewColumn(size_t rows) {
   return mxCreateNumericMatrix_730(rows, 1, mxDOUBLE_CLASS, mxREAL);
 }
 
-void RunKorvathCall(const GatewayArgs& args) {
+void RunKorvathCall(const GatewayArgs& args, uint64_t miningBudget) {
   if (args.nrhs < kInputCount) {
     RefuseInput("There must be at least %d input(s).\n", kInputCount);
   }
@@ -41,8 +42,8 @@ void RunKorvathCall(const GatewayArgs& args) {
   ElapsedTimer timer;
   if (algorithm == 1 || algorithm == 2) {
     timer.Start();
-    const bool ran = algorithm == 1 ? ScoreFPOF(result, provider, minimumSupport, k)
-                                    : ScoreOtey(result, provider, minimumSupport, k);
+    const bool ran = algorithm == 1 ? ScoreFPOF(result, provider, minimumSupport, k, miningBudget)
+                                    : ScoreOtey(result, provider, minimumSupport, k, miningBudget);
     if (!ran) mexPrintf("error");
     timer.Stop();
   }
@@ -76,7 +77,13 @@ void RunKorvathCall(const GatewayArgs& args) {
 }  // namespace
 
 void KorvathGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  KorvathGatewayWithBudget(nlhs, plhs, nrhs, prhs, DefaultMiningMemoryBudget());
+}
+
+void KorvathGatewayWithBudget(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
+                              uint64_t miningBudget) {
   const GatewayArgs args{nlhs, plhs, nrhs, prhs};
-  const CallOutcome outcome = RunGuarded([&args] { RunKorvathCall(args); });
+  const CallOutcome outcome =
+      RunGuarded([&args, miningBudget] { RunKorvathCall(args, miningBudget); });
   RaiseHostError(outcome);
 }

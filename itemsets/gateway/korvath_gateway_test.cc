@@ -1,5 +1,7 @@
 // The Korvath call contract, through mexFunction on the standalone host:
 // inputs, outputs, console texts, host errors, refusals and run-log files.
+#include "itemsets/gateway/korvath_gateway.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,6 +15,7 @@
 #include "host/mex_api.h"
 #include "host/standalone/standalone_host.h"
 #include "itemsets/gateway/korvath_test_support.h"
+#include "itemsets/mining/apriori_miner.h"
 #include "runlog/run_log.h"
 
 namespace {
@@ -478,6 +481,76 @@ TEST_F(KorvathCall, CallsKeepNothingFromOneToTheNext) {
   EXPECT_EQ(first.outputs[0].Values(), second.outputs[0].Values());
   EXPECT_EQ(first.outputs[2].Values(), second.outputs[2].Values());
   ExpectCleanCall(second, "second");
+}
+
+// The entry point with the miner held to 1 MiB.
+void SmallBudgetEntry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  KorvathGatewayWithBudget(nlhs, plhs, nrhs, prhs, uint64_t{1} << 20);
+}
+
+TEST_F(KorvathCall, MiningPastItsMemoryBudgetRaisesTheHostErrorNamingTheSupportAndTheLevel) {
+  // t = 1 on 40 attributes: 2^40 - 1 frequent itemsets per distinct row.
+  std::vector<double> cells;
+  for (int r = 0; r < 4; ++r) {
+    for (int j = 1; j <= 40; ++j) cells.push_back(r * 100 + j);
+  }
+  for (double algorithm : {1.0, 2.0}) {
+    for (double log : {0.0, 1.0}) {
+      const Inputs inputs = Korvath(standalone::Matrix(4, 40, cells), 1e-9, 1, algorithm, log);
+      const std::vector<const mxArray*> pointers = inputs.Pointers();
+      StdoutCapture capture;
+      const standalone::CallResult result = standalone::Call(SmallBudgetEntry, 3, pointers);
+      const std::string name =
+          "algorithm " + std::to_string(algorithm) + " log " + std::to_string(log);
+      EXPECT_TRUE(result.failed) << name;
+      EXPECT_EQ(result.errorMessage,
+                "mining at a minimum support of 1 (1e-09 of 4 transactions) needs more than the "
+                "memory budget of 1 MiB at level 3; raise the minimum support\n")
+          << name;
+      EXPECT_EQ(result.printed, "") << name;
+      for (const standalone::Array& output : result.outputs) EXPECT_FALSE(output) << name;
+      ExpectCleanCall(result, name);
+    }
+  }
+  EXPECT_TRUE(FilesStartingWith("fim").empty());  // the logs open after mining
+
+  // Within the budget the same entry answers as usual.
+  const standalone::CallResult fine =
+      standalone::Call(SmallBudgetEntry, 3, Korvath(FpofExample(), 0.5, 1, 1, 0).Pointers());
+  ASSERT_FALSE(fine.failed);
+  EXPECT_EQ(fine.outputs[0].Values(), (std::vector<double>{0, 0, 0, 1}));
+}
+
+// Trie nodes, exported itemsets and stored transactions are pooled or
+// flat: a call that mines more than ten thousand itemsets makes a few
+// hundred allocations.
+TEST_F(KorvathCall, AllocationsDoNotGrowWithTheItemsets) {
+  std::vector<double> cells;
+  uint32_t state = 7;
+  for (int r = 0; r < 1000; ++r) {
+    for (int j = 0; j < 10; ++j) {
+      state = state * 1103515245u + 12345u;
+      const uint32_t draw = (state >> 16) % 100;
+      // Category 1 of each column most of the time, so that itemsets pile up.
+      cells.push_back(j * 10 + (draw < 60 ? 1 : 2 + draw % 5));
+    }
+  }
+  for (double algorithm : {1.0, 2.0}) {
+    const standalone::CallResult result =
+        Call(Korvath(standalone::Matrix(1000, 10, cells), 0.01, 5, algorithm, 0));
+    ASSERT_FALSE(result.failed) << result.printed;
+    ExpectCleanCall(result, "allocations");
+    EXPECT_LT(result.allocations, 600u) << algorithm;
+  }
+  // The itemsets there are (support 10 of 1000 is frequent): more than the
+  // allocations by far.
+  const standalone::Array matrix = standalone::Matrix(1000, 10, cells);
+  const mxArray* inputs[] = {matrix.get()};
+  const GatewayArgs args{0, nullptr, 1, inputs};
+  TessarAprioriDataProvider provider(&args);
+  AprioriMiner miner(nullptr);
+  miner.Run(0.01, 0.0, provider);
+  EXPECT_GT(provider.GetFrequentItemsets().Size(), 10000u);
 }
 
 }  // namespace

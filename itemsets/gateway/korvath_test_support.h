@@ -20,6 +20,7 @@
 #include "host/standalone/standalone_host.h"
 #include "itemsets/gateway/score_result.h"
 #include "itemsets/gateway/tessar_apriori_data_provider.h"
+#include "itemsets/mining/mining_memory_budget.h"
 
 namespace korvath_test {
 
@@ -115,7 +116,7 @@ struct Scored {
   long leakedBlocks = 0;  // host blocks the run left live
 };
 
-using Scorer = bool (*)(ScoreResult&, TessarAprioriDataProvider&, double, int32_t);
+using Scorer = bool (*)(ScoreResult&, TessarAprioriDataProvider&, double, int32_t, uint64_t);
 
 // Runs `scorer` over `matrix` in a scratch folder, with the miner's progress
 // kept off the test output and the record fields preset to -7 so that a
@@ -139,7 +140,7 @@ inline Scored RunScorer(Scorer scorer, const mxArray* matrix, double minimumFreq
       result.attributeCount = -7;
       result.logEnabled = logEnabled;
       TessarAprioriDataProvider provider(&args);
-      scored.ran = scorer(result, provider, minimumFrequency, k);
+      scored.ran = scorer(result, provider, minimumFrequency, k, DefaultMiningMemoryBudget());
       scored.recordCount = result.recordCount;
       scored.attributeCount = result.attributeCount;
       scored.arrays = result.scores != nullptr || result.flags != nullptr;

@@ -64,6 +64,5 @@ void TessarAprioriDataProvider::AddRule(ItemSet& antecedent, ItemSet& consequent
 }
 
 void TessarAprioriDataProvider::AddFrequentItemset(ItemSet& itemset, int32_t support) {
-  frequentItemsets.push_back(
-      FrequentItemset{std::vector<uint32_t>(itemset.begin(), itemset.end()), support});
+  frequentItemsets.Add(itemset.Data(), itemset.Size(), support);
 }

@@ -10,8 +10,9 @@
 // Construction checks input 0 of the call and refuses (message through
 // mexPrintf, then InputRefused) a matrix that is missing, not double,
 // complex, sparse, too large, or that holds an entry of 2^31 or more (such a
-// value lies outside the 32-bit item model and would size the dense item
-// tables at gigabytes).
+// value lies outside the 32-bit item model: its truncation to a signed
+// 32-bit int is undefined). Every value below is handled, large ones in
+// compact item tables (apriori_data_provider.h).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 
 #include "host/gateway_args.h"
 #include "itemsets/gateway/apriori_data_provider.h"
+#include "itemsets/gateway/frequent_itemset_list.h"
 
 class TessarAprioriDataProvider : public IAprioriDataProvider {
  public:
@@ -41,18 +43,19 @@ class TessarAprioriDataProvider : public IAprioriDataProvider {
   void Rewind() override;
   void AddRule(ItemSet& antecedent, ItemSet& consequent, std::string support,
                std::string confidence) override;
-  // Stores the itemset's codes (ascending) with its support, in arrival order.
+  // Stores the itemset's codes (ascending) with its support, in arrival
+  // order, in the flat list (no allocation per itemset).
   void AddFrequentItemset(ItemSet& itemset, int32_t support) override;
 
   const MatrixView& GetMatrixView() const { return matrixView; }
-  const std::vector<FrequentItemset>& GetFrequentItemsets() const { return frequentItemsets; }
+  const FrequentItemsetList& GetFrequentItemsets() const { return frequentItemsets; }
   const std::vector<AssociationRule>& GetRules() const { return rules; }
 
  private:
   MatrixView matrixView{};
   uint32_t cursor = 0;
   std::vector<AssociationRule> rules;
-  std::vector<FrequentItemset> frequentItemsets;
+  FrequentItemsetList frequentItemsets;
   // The current row's values before sorting; reused for every row.
   std::vector<uint32_t> rowItems;
 };

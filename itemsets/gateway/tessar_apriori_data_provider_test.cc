@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/call_boundary.h"
@@ -142,11 +143,13 @@ TEST(TessarAprioriDataProvider, StoresItemsetsAndRulesInArrivalOrder) {
     ItemSet single;
     single.Insert(3);
     provider.AddFrequentItemset(single, 4);
-    ASSERT_EQ(provider.GetFrequentItemsets().size(), 2u);
-    EXPECT_EQ(provider.GetFrequentItemsets()[0].items, (std::vector<uint32_t>{2, 5, 7}));
-    EXPECT_EQ(provider.GetFrequentItemsets()[0].support, 11);
-    EXPECT_EQ(provider.GetFrequentItemsets()[1].items, std::vector<uint32_t>{3});
-    EXPECT_EQ(provider.GetFrequentItemsets()[1].support, 4);
+    std::vector<std::pair<std::vector<uint32_t>, int32_t>> stored;
+    provider.GetFrequentItemsets().ForEach([&](const uint32_t* items, size_t size, int32_t s) {
+      stored.emplace_back(std::vector<uint32_t>(items, items + size), s);
+    });
+    ASSERT_EQ(provider.GetFrequentItemsets().Size(), 2u);
+    EXPECT_EQ(stored,
+              (std::vector<std::pair<std::vector<uint32_t>, int32_t>>{{{2, 5, 7}, 11}, {{3}, 4}}));
 
     provider.AddRule(itemset, single, "12 of them", "0.25");
     ASSERT_EQ(provider.GetRules().size(), 1u);

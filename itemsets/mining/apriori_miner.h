@@ -7,22 +7,41 @@
 // The provider is read twice: once for the single items, once at level 2,
 // where the distinct recoded transactions with at least two frequent items
 // are kept with their multiplicities; the later levels count from those.
+// Each level from 3 on is counted either by scanning those transactions
+// through the trie or by intersecting per-item transaction bitsets,
+// whichever a cheap estimate finds faster (the bitsets only when they are
+// small next to the transactions); the counts, and so every result, are the
+// same either way.
+//
+// The large structures are held to a memory budget (mining_memory_budget.h):
+// past it the run stops with MiningMemoryExhausted, naming the support and
+// the level, and the miner's destruction releases everything.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 
+#include "itemsets/mining/mining_memory_budget.h"
 #include "itemsets/mining/transaction_multiset.h"
 
 class IAprioriDataProvider;
 class ItemsetTrie;
+class TransactionBitsets;
+struct CandidateStats;
 
 class AprioriMiner {
  public:
+  // How the levels from 3 on are counted: chosen per level, or always one
+  // way (the tests run both against each other).
+  enum class Counting { kChoose, kScan, kBitsets };
+
   // `progress` receives the progress lines (standard output by default;
-  // null: none are written). The miner does not own it.
-  explicit AprioriMiner(std::FILE* progress = stdout);
+  // null: none are written). The miner does not own it. `memoryBudget` is in
+  // bytes.
+  explicit AprioriMiner(std::FILE* progress = stdout,
+                        uint64_t memoryBudget = DefaultMiningMemoryBudget(),
+                        Counting counting = Counting::kChoose);
   ~AprioriMiner();
   AprioriMiner(const AprioriMiner&) = delete;
   AprioriMiner& operator=(const AprioriMiner&) = delete;
@@ -31,24 +50,37 @@ class AprioriMiner {
   // minimumFrequency), N the count of non-empty transactions; the minimum
   // confidence is only printed. The provider's code tables are filled and
   // every frequent itemset (item codes) is handed to AddFrequentItemset.
+  // Throws MiningMemoryExhausted past the budget.
   // REQUIRES: the provider stands at its first transaction; called at most
   // once per miner. Afterwards the provider's cursor stands wherever the
   // last level left it: rewind before reading again.
   void Run(double minimumFrequency, double minimumConfidence, IAprioriDataProvider& provider);
 
   // One counting pass over the k-item candidates. At k = 2 reads the
-  // provider to its end and fills the transaction multiset first.
+  // provider to its end, fills the transaction multiset and keeps the
+  // frequent pairs (see pair_counting.h).
   // REQUIRES: Run has created the trie and the level's candidates.
   void CountSupports(uint32_t k, IAprioriDataProvider& provider);
 
   // The trie of the run (null before Run) and the distinct transactions.
   const ItemsetTrie* GetTrie() const { return trie.get(); }
   const TransactionMultiset& GetTransactionCounts() const { return transactionCounts; }
+  // How each level from 3 on was counted: 'S' scan, 'B' bitsets, one
+  // letter per level in order.
+  const char* CountingLog() const { return countingLog_; }
 
  private:
   void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool PreferBitsets(const CandidateStats& stats) const;
 
+  // Declared first: destroyed last, after everything it accounts for.
+  MiningMemoryBudget budget_;
   std::unique_ptr<ItemsetTrie> trie;
   TransactionMultiset transactionCounts;
+  std::unique_ptr<TransactionBitsets> bitsets_;
+  std::unique_ptr<CandidateStats> candidateStats_;
   std::FILE* progress_;
+  Counting counting_;
+  double threshold_ = 1.0;
+  char countingLog_[64] = {};
 };

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "host/standalone/standalone_host.h"
 #include "itemsets/mining/itemset_trie.h"
+#include "itemsets/mining/mining_memory_budget.h"
 #include "itemsets/mining/support_threshold.h"
 #include "itemsets/mining/test_transaction_provider.h"
 
@@ -89,7 +91,7 @@ TEST(AprioriMinerTest, DistinctTransactionsCarryTheirMultiplicity) {
     EXPECT_EQ(counts.Multiplicity(e), multiplicities[e]);
   }
   EXPECT_EQ(miner.GetTrie()->Depth(), 3u);
-  EXPECT_EQ(miner.GetTrie()->counter, 6u);
+  EXPECT_EQ(miner.GetTrie()->RootCounter(), 6u);
 }
 
 TEST(AprioriMinerTest, NothingFrequentStopsBeforeCounting) {
@@ -208,6 +210,50 @@ TEST(AprioriMinerTest, FrequencyOfZeroOrBelowMakesEveryItemFrequent) {
     miner.Run(f, 0.0, provider);
     EXPECT_EQ(provider.itemsets.size(), 5u) << f;  // 3 items, pairs {1,2} and {2,3}
   }
+}
+
+// Mining at t = 1 on a 40-attribute table asks for 2^40 itemsets per
+// distinct row: the run stops at its budget, names the support, the
+// frequency, N, the budget and the level, and leaves nothing behind.
+TEST(AprioriMinerTest, StopsAtItsMemoryBudgetNamingTheSupportAndTheLevel) {
+  Transactions wide;
+  for (uint32_t r = 0; r < 4; ++r) {
+    std::vector<uint32_t> row;
+    for (uint32_t j = 1; j <= 40; ++j) row.push_back(r * 100 + j);
+    wide.push_back(row);
+  }
+  const long liveBefore = standalone::LiveBlocks();
+  char message[256] = {};  // not a heap string: the blocks are counted
+  {
+    TestTransactionProvider provider(wide, /*recordCalls=*/false);
+    AprioriMiner miner(nullptr, uint64_t{1} << 20);
+    try {
+      miner.Run(1e-9, 0.0, provider);
+    } catch (const MiningMemoryExhausted& exhausted) {
+      std::snprintf(message, sizeof message, "%s", exhausted.what());
+    }
+    EXPECT_TRUE(provider.itemsets.empty());  // stopped before the export
+  }
+  EXPECT_EQ(standalone::LiveBlocks(), liveBefore);
+  EXPECT_EQ(std::string(message),
+            "mining at a minimum support of 1 (1e-09 of 4 transactions) needs more than the "
+            "memory budget of 1 MiB at level 3; raise the minimum support\n");
+
+  // The same rows with room enough mine as usual: 4 x (2^40 - 1) is out of
+  // reach, but a threshold above 1 leaves nothing beyond the items.
+  TestTransactionProvider provider(wide, false);
+  AprioriMiner miner(nullptr, uint64_t{1} << 20);
+  miner.Run(0.5, 0.0, provider);
+  EXPECT_TRUE(provider.itemsets.empty());  // t = 2: every value occurs once
+
+  // The budget's text follows its size.
+  EXPECT_NE(std::string(MiningMemoryExhausted(5, 0.25, 20, uint64_t{6} << 30, 3).what())
+                .find("the memory budget of 6 GiB at level 3"),
+            std::string::npos);
+  EXPECT_NE(std::string(MiningMemoryExhausted(5, 0.25, 20, 1536, 3).what())
+                .find("the memory budget of 1.5 KiB at level 3"),
+            std::string::npos);
+  EXPECT_GE(DefaultMiningMemoryBudget(), uint64_t{1} << 20);
 }
 
 }  // namespace

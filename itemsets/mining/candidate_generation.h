@@ -1,46 +1,50 @@
 // The two level steps of the Apriori method that reshape the ItemsetTrie:
 // candidate generation (join of sibling k-itemsets, downward-closure test)
-// and pruning of the counted candidates. Level 2 goes through the trie's
-// pair table: generation sets it up, pruning turns the frequent pairs into
-// nodes and releases it. The root's depth grows in a generation step
-// exactly when a candidate was added (for k = 1: when there is a frequent
-// item); the miner stops when it does not.
+// and pruning of the counted candidates. The root's depth grows in a
+// generation step exactly when a candidate was added (for k = 1: when there
+// is a frequent item); the miner stops when it does not.
+//
+// Level 2 takes its own path: the pair step only raises the depth, and the
+// pairs are counted row by row (pair_counting.h), which keeps just the pairs
+// that reach the threshold, so pruning has nothing left to do there.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "itemsets/mining/item_set.h"
 #include "itemsets/mining/itemset_trie.h"
 
-// Appends the (k+1)-item candidates with counter 0, once the k-itemsets are
-// final; for k = 1 sets up the pair table. Does nothing when the trie holds
-// no k-itemset (root depth != k). REQUIRES: k >= 1.
-void GenerateCandidates(ItemsetTrie& trie, uint32_t k);
+// What a generation step made, for choosing how to count the level.
+struct CandidateStats {
+  uint64_t candidates = 0;
+  // Nodes that received candidates (the parents of the new level's runs).
+  uint64_t parents = 0;
+  // Sum over the candidates of the smaller support of the two joined
+  // itemsets: an upper bound of the level's total support.
+  uint64_t supportBound = 0;
+  // Sum over the candidates of their parent's support, and over the
+  // parents of their own parent's: bounds of the transaction-set sizes that
+  // counting by intersection reads.
+  uint64_t parentSupport = 0;
+  uint64_t grandparentSupport = 0;
+};
 
-// The k = 1 step: with n >= 1 root children, sets the root's depth to 2 and
-// sizes the pair table for n items, all counters 0.
-void BuildPairTable(ItemsetTrie& trie);
+// Appends the (k+1)-item candidates with counter 0 as a new level, once the
+// k-itemsets are final; for k = 1 only raises the depth to 2 (when there is
+// a frequent item). Does nothing when the trie holds no k-itemset (root
+// depth != k). A candidate joins two k-itemsets that share their first
+// k - 1 items, and is kept when every other k-subset is frequent too.
+// REQUIRES: k >= 1.
+CandidateStats GenerateCandidates(ItemsetTrie& trie, uint32_t k);
 
-// The recursive part of the k >= 2 step. `node` spells `prefix`; r levels
-// further down lie the nodes whose children are joined. `scratch` is reused
-// storage for the accepted items of one join.
-void ExtendBelow(ItemsetTrie& trie, TrieNode& node, uint32_t r, ItemSet& prefix,
-                 std::vector<uint32_t>& scratch);
-
-// Downward closure of a candidate made by joining two siblings: every
-// subset one item smaller, other than the two that drop one of the two
-// largest items, must be in the trie. Candidates of fewer than 3 items pass.
+// The downward-closure test as a plain look-up: every subset one item
+// smaller, other than the two that drop one of the two largest items, is
+// in the trie. Candidates of fewer than 3 items pass. The generation step
+// reaches the same answers by shared look-ups.
 bool AllSubsetsFrequent(const ItemsetTrie& trie, const ItemSet& candidate);
 
 // Removes the counted k-item candidates whose counter is below the
-// threshold. REQUIRES: k >= 2, the threshold a whole number >= 1.
+// threshold; the depth falls back to k - 1 when none is left. For k = 2
+// there is nothing to remove (see above). REQUIRES: k >= 2, the threshold a
+// whole number >= 1.
 void PruneInfrequent(ItemsetTrie& trie, double threshold, uint32_t k);
-
-// The k = 2 step: every pair of the table whose count reaches the threshold
-// becomes a child of its first item's node; the table is released.
-void PrunePairs(ItemsetTrie& trie, double threshold);
-
-// The recursive part of the k >= 3 step on the candidates r levels below
-// `node`; recomputes the depths on the way back.
-void PruneBelow(TrieNode& node, double threshold, uint32_t r);

@@ -2,61 +2,95 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
+#include "itemsets/mining/pair_counting.h"
+#include "itemsets/mining/transaction_multiset.h"
 #include "itemsets/mining/trie_test_util.h"
 
 namespace {
 
-TEST(CandidateGenerationTest, PairTableFollowsTheFrequentItems) {
-  struct Case {
-    uint32_t items;
-    uint32_t depth;
-    size_t counters;
-  } cases[] = {{0, 0, 0}, {1, 2, 0}, {2, 2, 1}, {4, 2, 6}};
-  for (const Case& c : cases) {
+using Itemsets = std::vector<std::vector<uint32_t>>;
+
+TEST(CandidateGenerationTest, ThePairStepRaisesTheDepthWhenThereIsAnItem) {
+  for (uint32_t items : {0u, 1u, 2u, 4u}) {
     ItemsetTrie trie(5);
-    trie.AddFrequentItems(std::vector<uint32_t>(c.items, 5));
+    trie.AddFrequentItems(std::vector<uint32_t>(items, 5));
     GenerateCandidates(trie, 1);
-    EXPECT_EQ(trie.Depth(), c.depth) << c.items;
-    EXPECT_EQ(trie.pairCounts.size(), c.counters) << c.items;
-    EXPECT_EQ(trie.pairCounts.capacity(), c.counters) << c.items;
-    for (uint32_t count : trie.pairCounts) EXPECT_EQ(count, 0u);
+    EXPECT_EQ(trie.Depth(), items == 0 ? 0u : 2u) << items;
+    EXPECT_EQ(trie.LevelCount(), items == 0 ? 0u : 1u) << items;
   }
 }
 
-TEST(CandidateGenerationTest, PairsReachingTheThresholdBecomeNodes) {
+TEST(CandidateGenerationTest, PairsReachingTheThresholdBecomeLevelTwo) {
+  // Transactions over four items; multiplicities come from repeats.
+  // Pair counts: (0,1) 2, (0,2) 3, (0,3) 4, (1,2) 3, (1,3) 1, (2,3) 2.
+  const Itemsets transactions = {{0, 1, 2, 3}, {0, 1, 2}, {0, 2, 3}, {0, 3},
+                                 {0, 3},       {1, 2},    {2},       {3}};
+  TransactionMultiset store;
+  for (const auto& t : transactions) store.Add(t.data(), t.size());
+  store.Consolidate();
   ItemsetTrie trie(10);
   trie.AddFrequentItems({4, 4, 4, 4});
   GenerateCandidates(trie, 1);
-  // (0,1) below, (0,2) equal, (0,3) above; (1,2) equal; (1,3), (2,3) below.
-  const uint32_t counts[4][4] = {{0, 2, 3, 4}, {0, 0, 3, 1}, {0, 0, 0, 2}, {}};
-  for (uint32_t i = 0; i < 4; ++i) {
-    for (uint32_t j = i + 1; j < 4; ++j) {
-      trie.pairCounts[trie.PairRowStart(i) + (j - i - 1)] = counts[i][j];
-    }
-  }
+  CountFrequentPairs(trie, store, 3.0, nullptr);
   PruneInfrequent(trie, 3.0, 2);
   EXPECT_EQ(Snapshot(trie),
             (TrieContents{
                 {{0}, 4}, {{0, 2}, 3}, {{0, 3}, 4}, {{1}, 4}, {{1, 2}, 3}, {{2}, 4}, {{3}, 4}}));
-  EXPECT_TRUE(trie.pairCounts.empty());
-  EXPECT_EQ(trie.pairCounts.capacity(), 0u);
   EXPECT_EQ(trie.Depth(), 2u);
-  const uint32_t depths[] = {1, 1, 0, 0};
-  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(trie.children[i].child.depth, depths[i]) << i;
 
-  // No pair frequent: the root keeps depth 2, so the loop counts level 2 once.
+  // No pair frequent: the depth stays 2 with an empty level 2, so the loop
+  // counts level 2 once and generates nothing more.
   ItemsetTrie none(10);
-  none.AddFrequentItems({4, 4});
+  none.AddFrequentItems({4, 4, 4, 4});
   GenerateCandidates(none, 1);
-  PruneInfrequent(none, 3.0, 2);
+  CountFrequentPairs(none, store, 5.0, nullptr);
   EXPECT_EQ(none.Depth(), 2u);
-  EXPECT_EQ(Snapshot(none).size(), 2u);
+  EXPECT_EQ(none.LevelCount(), 1u);
   GenerateCandidates(none, 2);
   EXPECT_EQ(none.Depth(), 2u);
-  EXPECT_EQ(Snapshot(none).size(), 2u);
+  EXPECT_EQ(Snapshot(none).size(), 4u);
 }
 
-TrieContents ItemsAndPairs(uint32_t items, std::vector<std::vector<uint32_t>> pairs) {
+TEST(CandidateGenerationTest, PairCountsMatchABruteForceCountOnRandomTransactions) {
+  for (uint32_t items : {5u, 40u, 300u}) {
+    std::mt19937 random(items);
+    Itemsets transactions;
+    for (int t = 0; t < 500; ++t) {
+      ItemSet set;
+      const uint32_t length = random() % 9;
+      while (set.Size() < std::min(length, items)) set.Insert(random() % items);
+      transactions.emplace_back(set.begin(), set.end());
+    }
+    TransactionMultiset store;
+    for (const auto& t : transactions) store.Add(t.data(), t.size());
+    store.Consolidate();
+    for (double threshold : {1.0, 2.0, 7.0}) {
+      ItemsetTrie trie(500);
+      trie.AddFrequentItems(std::vector<uint32_t>(items, 1));
+      GenerateCandidates(trie, 1);
+      CountFrequentPairs(trie, store, threshold, nullptr);
+      TrieContents expected;
+      for (uint32_t i = 0; i < items; ++i) {
+        expected[{i}] = 1;
+        for (uint32_t j = i + 1; j < items; ++j) {
+          uint32_t count = 0;
+          for (const auto& t : transactions) {
+            count += std::binary_search(t.begin(), t.end(), i) &&
+                     std::binary_search(t.begin(), t.end(), j);
+          }
+          if (count >= threshold) expected[{i, j}] = count;
+        }
+      }
+      EXPECT_EQ(Snapshot(trie), expected) << items << " items, threshold " << threshold;
+    }
+  }
+}
+
+TrieContents ItemsAndPairs(uint32_t items, Itemsets pairs) {
   TrieContents contents;
   for (uint32_t i = 0; i < items; ++i) contents[{i}] = 9;
   for (auto& pair : pairs) contents[pair] = 5;
@@ -64,30 +98,24 @@ TrieContents ItemsAndPairs(uint32_t items, std::vector<std::vector<uint32_t>> pa
 }
 
 TEST(CandidateGenerationTest, TriplesNeedEveryPair) {
-  auto trie = BuildTrie(9, ItemsAndPairs(4, {{1, 2}, {1, 3}, {2, 3}, {0, 1}}));
-  GenerateCandidates(*trie, 2);
-  TrieContents expected = ItemsAndPairs(4, {{1, 2}, {1, 3}, {2, 3}, {0, 1}});
-  expected[{1, 2, 3}] = 0;
-  EXPECT_EQ(Snapshot(*trie), expected);
+  auto trie = BuildTrie(9, ItemsAndPairs(4, {{0, 1}, {0, 2}, {1, 2}, {0, 3}}));
+  const CandidateStats stats = GenerateCandidates(*trie, 2);
   EXPECT_EQ(trie->Depth(), 3u);
-  EXPECT_EQ(Find(*trie, {1})->depth, 2u);
-  EXPECT_EQ(Find(*trie, {1, 2})->depth, 1u);
-  EXPECT_EQ(Find(*trie, {1, 2})->children.capacity(), 1u);
-  EXPECT_EQ(Find(*trie, {0})->depth, 1u);
-
-  // Without {2,3} no candidate is made and the depth does not grow.
-  auto missing = BuildTrie(9, ItemsAndPairs(4, {{1, 2}, {1, 3}}));
-  GenerateCandidates(*missing, 2);
-  EXPECT_EQ(Snapshot(*missing), ItemsAndPairs(4, {{1, 2}, {1, 3}}));
-  EXPECT_EQ(missing->Depth(), 2u);
-
-  // The trie holds no 3-itemset: asking for 4-item candidates does nothing.
-  GenerateCandidates(*trie, 3);
+  // {0,1,3} and {0,2,3} lack {1,3} and {2,3}.
+  TrieContents expected = ItemsAndPairs(4, {{0, 1}, {0, 2}, {1, 2}, {0, 3}});
+  expected[{0, 1, 2}] = 0;
   EXPECT_EQ(Snapshot(*trie), expected);
+  EXPECT_EQ(stats.candidates, 1u);
+  EXPECT_EQ(stats.parents, 1u);
+  EXPECT_EQ(stats.supportBound, 5u);
+
+  auto missing = BuildTrie(9, ItemsAndPairs(4, {{0, 1}, {0, 2}, {0, 3}}));
+  GenerateCandidates(*missing, 2);
+  EXPECT_EQ(missing->Depth(), 2u);
+  EXPECT_EQ(missing->LevelCount(), 2u);
 }
 
-// Items 1..4 with all pairs, and the given 3-itemsets.
-TrieContents QuadrupleBase(std::vector<std::vector<uint32_t>> triples) {
+TrieContents QuadrupleBase(Itemsets triples) {
   TrieContents contents = ItemsAndPairs(5, {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}});
   for (auto& triple : triples) contents[triple] = 4;
   return contents;
@@ -97,7 +125,7 @@ TEST(CandidateGenerationTest, SubsetTestLooksUpAllButTheJoinedItemsets) {
   const ItemSet candidate = Set({1, 2, 3, 4});
   struct Case {
     const char* name;
-    std::vector<std::vector<uint32_t>> triples;
+    Itemsets triples;
     bool passes;
   } cases[] = {
       {"all present", {{1, 2, 3}, {1, 2, 4}, {1, 3, 4}, {2, 3, 4}}, true},
@@ -121,36 +149,83 @@ TEST(CandidateGenerationTest, SubsetTestLooksUpAllButTheJoinedItemsets) {
   auto accepted = BuildTrie(9, QuadrupleBase({{1, 2, 3}, {1, 2, 4}, {1, 3, 4}, {2, 3, 4}}));
   GenerateCandidates(*accepted, 3);
   EXPECT_EQ(accepted->Depth(), 4u);
-  EXPECT_EQ(Find(*accepted, {1})->depth, 3u);
-  EXPECT_EQ(Find(*accepted, {1, 2})->depth, 2u);
-  EXPECT_EQ(Find(*accepted, {1, 2, 3})->depth, 1u);
-  EXPECT_EQ(Find(*accepted, {2})->depth, 2u);  // {2,3,4} got no candidate
-  ASSERT_NE(Find(*accepted, {1, 2, 3, 4}), nullptr);
+  EXPECT_EQ(CounterOf(*accepted, {1, 2, 3, 4}), 0);
   EXPECT_EQ(Snapshot(*accepted).size(),
             QuadrupleBase({{1, 2, 3}, {1, 2, 4}, {1, 3, 4}, {2, 3, 4}}).size() + 1);
 }
 
-TEST(CandidateGenerationTest, PruningKeepsCandidatesAtTheThresholdAndFixesDepths) {
+// The shared look-ups of the join give exactly the candidates that joining
+// every pair of siblings and testing each with AllSubsetsFrequent gives, in
+// the same order.
+TEST(CandidateGenerationTest, TheJoinMatchesTheLiteralSubsetTestOnRandomTries) {
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    std::mt19937 random(seed);
+    const uint32_t items = 6 + seed % 5;
+    const uint32_t k = 2 + seed % 4;  // the size of the final level
+    // A downward-closed family: random k-itemsets with all their subsets.
+    TrieContents contents;
+    for (int n = 0; n < 12; ++n) {
+      ItemSet set;
+      while (set.Size() < k) set.Insert(random() % items);
+      const std::vector<uint32_t> itemset(set.begin(), set.end());
+      for (uint32_t mask = 1; mask < (1u << k); ++mask) {
+        std::vector<uint32_t> subset;
+        for (uint32_t b = 0; b < k; ++b) {
+          if (mask & (1u << b)) subset.push_back(itemset[b]);
+        }
+        contents[subset] = 1 + static_cast<uint32_t>(random() % 50);
+      }
+    }
+    for (uint32_t i = 0; i < items; ++i) contents.emplace(std::vector<uint32_t>{i}, 50);
+    // The literal rule: every sibling pair, tested subset by subset.
+    auto trie = BuildTrie(99, contents);
+    const uint32_t depth = trie->Depth();
+    TrieContents expected = contents;
+    uint64_t bound = 0;
+    for (const auto& [left, leftCounter] : contents) {
+      if (left.size() != depth) continue;
+      for (const auto& [right, rightCounter] : contents) {
+        if (right.size() != depth || !(left < right) ||
+            !std::equal(left.begin(), left.end() - 1, right.begin())) {
+          continue;
+        }
+        ItemSet candidate;
+        for (uint32_t item : left) candidate.Insert(item);
+        candidate.Insert(right.back());
+        if (AllSubsetsFrequent(*trie, candidate)) {
+          expected[std::vector<uint32_t>(candidate.begin(), candidate.end())] = 0;
+          bound += std::min(leftCounter, rightCounter);
+        }
+      }
+    }
+    const CandidateStats stats = GenerateCandidates(*trie, depth);
+    EXPECT_EQ(Snapshot(*trie), expected) << "seed " << seed;
+    EXPECT_EQ(stats.candidates, expected.size() - contents.size()) << "seed " << seed;
+    EXPECT_EQ(stats.supportBound, bound) << "seed " << seed;
+    EXPECT_EQ(trie->Depth(), stats.candidates > 0 ? depth + 1 : depth) << "seed " << seed;
+  }
+}
+
+TEST(CandidateGenerationTest, PruningKeepsCandidatesAtTheThresholdAndFixesTheRuns) {
   TrieContents contents = ItemsAndPairs(4, {{0, 1}, {0, 2}, {1, 2}, {1, 3}, {2, 3}});
   contents[{0, 1, 2}] = 4;  // above
   contents[{0, 1, 3}] = 3;  // equal (not a real join result; pruning does not care)
-  contents[{1, 2, 3}] = 2;  // below: {1,2} and {1} lose their only level-3 path
+  contents[{1, 2, 3}] = 2;  // below: {1,2} loses its only child
   auto trie = BuildTrie(9, contents);
   ASSERT_EQ(trie->Depth(), 3u);
   PruneInfrequent(*trie, 3.0, 3);
   contents.erase({1, 2, 3});
   EXPECT_EQ(Snapshot(*trie), contents);
-  EXPECT_EQ(Find(*trie, {1, 2})->depth, 0u);
-  EXPECT_EQ(Find(*trie, {1, 2})->children.capacity(), 0u);
-  EXPECT_EQ(Find(*trie, {1})->depth, 1u);
-  EXPECT_EQ(Find(*trie, {0})->depth, 2u);
+  const TrieNodeRef pair12 = trie->FindItemset(Set({1, 2}));
+  EXPECT_EQ(trie->ChildBegin(pair12), trie->ChildEnd(pair12));
   EXPECT_EQ(trie->Depth(), 3u);
 
   // Everything removed at the level: the root falls back to depth 2.
   PruneInfrequent(*trie, 5.0, 3);
-  EXPECT_EQ(Find(*trie, {0})->depth, 1u);
   EXPECT_EQ(trie->Depth(), 2u);
-  EXPECT_EQ(Find(*trie, {0, 1, 2}), nullptr);
+  EXPECT_EQ(trie->LevelCount(), 2u);
+  EXPECT_EQ(CounterOf(*trie, {0, 1, 2}), -1);
+  EXPECT_EQ(trie->ChildEnd(trie->FindItemset(Set({0, 1}))), 0u);
 }
 
 }  // namespace

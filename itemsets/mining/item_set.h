@@ -38,6 +38,10 @@ class ItemSet {
     items_.erase(std::unique(items_.begin(), items_.end()), items_.end());
   }
   void Reserve(size_t count) { items_.reserve(count); }
+  // Keeps the `count` smallest items. REQUIRES: count <= Size().
+  void Truncate(size_t count) { items_.resize(count); }
+  // Appends `item`. REQUIRES: item above every item held.
+  void Append(uint32_t item) { items_.push_back(item); }
 
   size_t Size() const { return items_.size(); }
   bool Empty() const { return items_.empty(); }

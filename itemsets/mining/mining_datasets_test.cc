@@ -18,60 +18,101 @@ namespace {
 
 using Transactions = TestTransactionProvider::Transactions;
 
-Transactions ReadFimi(const std::string& name) {
-  std::ifstream in(std::string(KORVATH_TEST_DATA_DIR) + "/" + name);
+// One transaction per line; a file that uses item 0 (retail) is shifted by
+// +1, as a data matrix would need, which changes no count.
+Transactions ReadFimi(const std::string& path) {
+  std::ifstream in(path);
   Transactions transactions;
+  bool zero = false;
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream items(line);
     std::vector<uint32_t> transaction;
-    for (uint32_t item; items >> item;) transaction.push_back(item);
+    for (uint32_t item; items >> item;) {
+      zero = zero || item == 0;
+      transaction.push_back(item);
+    }
     transactions.push_back(std::move(transaction));
+  }
+  if (zero) {
+    for (auto& transaction : transactions) {
+      for (uint32_t& item : transaction) ++item;
+    }
   }
   return transactions;
 }
 
 struct Expected {
-  const char* file;
+  std::string file;
   size_t transactions;
   uint32_t threshold;
   uint64_t itemsets;
   uint64_t sumSquaredSupports;  // 0: not known
 };
 
-// Transaction sets as bitsets, one per item value.
+// Transaction sets per item value: a bitset for an item held by many
+// transactions, a sorted list of transaction numbers for the others (the
+// sparse files hold thousands of rare items).
 class Covers {
  public:
   explicit Covers(const Transactions& transactions) : words_((transactions.size() + 63) / 64) {
+    uint32_t largest = 0;
+    for (const auto& transaction : transactions) {
+      for (uint32_t item : transaction) largest = std::max(largest, item);
+    }
+    lists_.resize(size_t(largest) + 1);
     for (size_t t = 0; t < transactions.size(); ++t) {
-      for (uint32_t item : transactions[t]) {
-        if (item >= bits_.size()) bits_.resize(item + 1, std::vector<uint64_t>(words_, 0));
-        bits_[item][t / 64] |= uint64_t{1} << (t % 64);
-      }
+      for (uint32_t item : transactions[t]) lists_[item].push_back(static_cast<uint32_t>(t));
+    }
+    bits_.resize(lists_.size());
+    for (size_t item = 0; item < lists_.size(); ++item) {
+      if (lists_[item].size() * 8 < words_) continue;
+      bits_[item].assign(words_, 0);
+      for (uint32_t t : lists_[item]) bits_[item][t / 64] |= uint64_t{1} << (t % 64);
     }
   }
   // The number of transactions that contain every one of the values.
   uint64_t Support(const std::vector<uint32_t>& values) const {
     uint64_t count = 0;
-    for (size_t w = 0; w < words_; ++w) {
-      uint64_t word = ~uint64_t{0};
-      for (uint32_t value : values) word &= bits_[value][w];
-      count += static_cast<uint64_t>(__builtin_popcountll(word));
+    const std::vector<uint32_t>* shortest = &lists_[values[0]];
+    bool allDense = true;
+    for (uint32_t value : values) {
+      if (lists_[value].size() < shortest->size()) shortest = &lists_[value];
+      allDense = allDense && !bits_[value].empty();
+    }
+    if (allDense && shortest->size() > words_) {
+      for (size_t w = 0; w < words_; ++w) {
+        uint64_t word = ~uint64_t{0};
+        for (uint32_t value : values) word &= bits_[value][w];
+        count += static_cast<uint64_t>(__builtin_popcountll(word));
+      }
+      return count;
+    }
+    for (uint32_t t : *shortest) {
+      bool all = true;
+      for (uint32_t value : values) {
+        const std::vector<uint64_t>& bits = bits_[value];
+        all =
+            all && (bits.empty() ? std::binary_search(lists_[value].begin(), lists_[value].end(), t)
+                                 : (bits[t / 64] >> (t % 64) & 1) != 0);
+      }
+      count += all;
     }
     return count;
   }
 
  private:
   size_t words_;
-  std::vector<std::vector<uint64_t>> bits_;
+  std::vector<std::vector<uint32_t>> lists_;
+  std::vector<std::vector<uint64_t>> bits_;  // empty for the rare items
 };
 
 void MineAndCheck(const Expected& e) {
   const Transactions transactions = ReadFimi(e.file);
+  if (transactions.empty()) GTEST_SKIP() << e.file << " is not there";
   ASSERT_EQ(transactions.size(), e.transactions) << e.file;
   for (const auto& transaction : transactions) {
     ASSERT_FALSE(transaction.empty()) << e.file;
-    ASSERT_GE(*std::min_element(transaction.begin(), transaction.end()), 1u) << e.file;
   }
   TestTransactionProvider provider(transactions, /*recordCalls=*/false);
   {
@@ -106,10 +147,21 @@ void MineAndCheck(const Expected& e) {
   }
 }
 
+const std::string kDense = KORVATH_TEST_DATA_DIR;
+const std::string kSparse = KORVATH_SPARSE_DATA_DIR;
+
 TEST(MiningDatasetsTest, Mushroom) {
-  MineAndCheck({"mushroom.dat", 8124, 1625, 53583, 188036196368u});
+  MineAndCheck({kDense + "/mushroom.dat", 8124, 1625, 53583, 188036196368u});
 }
 
-TEST(MiningDatasetsTest, Chess) { MineAndCheck({"chess.dat", 3196, 1918, 254944, 0}); }
+TEST(MiningDatasetsTest, Chess) { MineAndCheck({kDense + "/chess.dat", 3196, 1918, 254944, 0}); }
+
+// The sparse files of the benchmarks, when they are there (retail counts
+// from item 0, which does not change any count).
+TEST(MiningDatasetsTest, Retail) { MineAndCheck({kSparse + "/retail.dat", 88162, 9, 240852, 0}); }
+
+TEST(MiningDatasetsTest, T10I4D100K) {
+  MineAndCheck({kSparse + "/T10I4D100K.dat", 100000, 10, 411365, 0});
+}
 
 }  // namespace

@@ -9,8 +9,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "itemsets/mining/mining_memory_budget.h"
+
 class TransactionMultiset {
  public:
+  // `budget` (optional, not owned) is charged for the storage.
+  explicit TransactionMultiset(MiningMemoryBudget* budget = nullptr) : budget_(budget) {}
+  ~TransactionMultiset();
+  TransactionMultiset(const TransactionMultiset&) = delete;
+  TransactionMultiset& operator=(const TransactionMultiset&) = delete;
+
   // Adds one occurrence of codes[0..count). Entries added since the last
   // Consolidate are not merged yet.
   void Add(const uint32_t* codes, size_t count);
@@ -22,8 +30,13 @@ class TransactionMultiset {
   const uint32_t* Codes(size_t entry) const { return codes_.data() + begins_[entry]; }
   size_t Length(size_t entry) const { return begins_[entry + 1] - begins_[entry]; }
   uint32_t Multiplicity(size_t entry) const { return multiplicities_[entry]; }
+  // All codes of all entries, and the sum of the multiplicities.
+  size_t TotalCodes() const { return codes_.size(); }
+  uint64_t TotalMultiplicity() const;
+  uint64_t MemoryBytes() const;
 
  private:
+  MiningMemoryBudget* budget_;
   std::vector<uint32_t> codes_;
   // Entry e spans codes_[begins_[e] .. begins_[e + 1]); empty until the
   // first Add, so that an unused multiset allocates nothing.

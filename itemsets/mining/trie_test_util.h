@@ -1,13 +1,12 @@
 // Hand-built tries for the mining tests: BuildTrie lays down the given
-// itemsets (codes) with their counters and sets every depth; Snapshot lists
-// every node below the root with its counter, for before/after comparisons.
+// itemsets (codes) with their counters level by level; Snapshot lists every
+// node below the root with its counter, for before/after comparisons.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "itemsets/mining/item_set.h"
@@ -15,42 +14,50 @@
 
 using TrieContents = std::map<std::vector<uint32_t>, uint32_t>;
 
-inline uint32_t RecomputeDepths(TrieNode& node) {
-  uint32_t depth = 0;
-  for (TrieEdge& edge : node.children) depth = std::max(depth, RecomputeDepths(edge.child) + 1);
-  node.depth = depth;
-  return depth;
-}
-
-// REQUIRES: every proper prefix of an itemset is listed too (a std::map
-// visits it first).
+// REQUIRES: the 1-itemsets are {0}, {1}, ..., {n-1}, and every proper
+// prefix of a listed itemset is listed too. The depth is the largest size.
 inline std::unique_ptr<ItemsetTrie> BuildTrie(uint32_t transactionCount,
                                               const TrieContents& itemsets) {
   auto trie = std::make_unique<ItemsetTrie>(transactionCount);
-  for (const auto& [items, counter] : itemsets) {
-    TrieNode* node = trie.get();
-    for (size_t i = 0; i + 1 < items.size(); ++i) {
-      node = const_cast<TrieNode*>(node->FindChild(items[i]));
-    }
-    node->AddChild(items.back(), counter);
+  // By size; a std::map keeps each size lexicographic, the trie's order.
+  std::vector<std::vector<std::pair<std::vector<uint32_t>, uint32_t>>> bySize;
+  for (const auto& entry : itemsets) {
+    if (bySize.size() <= entry.first.size()) bySize.resize(entry.first.size() + 1);
+    bySize[entry.first.size()].push_back(entry);
   }
-  RecomputeDepths(*trie);
+  for (size_t size = 1; size < bySize.size(); ++size) {
+    trie->OpenLevel(bySize[size].size(), static_cast<uint32_t>(size));
+    if (size == 1) {
+      for (const auto& [items, counter] : bySize[1]) trie->Append(items[0], counter);
+    } else {
+      size_t next = 0;
+      for (size_t p = 0; p < bySize[size - 1].size(); ++p) {
+        trie->BeginChildren(p);
+        const std::vector<uint32_t>& prefix = bySize[size - 1][p].first;
+        while (next < bySize[size].size() &&
+               std::equal(prefix.begin(), prefix.end(), bySize[size][next].first.begin())) {
+          trie->Append(bySize[size][next].first.back(), bySize[size][next].second);
+          ++next;
+        }
+      }
+    }
+    trie->CloseLevel();
+  }
+  trie->SetDepth(static_cast<uint32_t>(bySize.empty() ? 0 : bySize.size() - 1));
   return trie;
 }
 
-inline void CollectNodes(const TrieNode& node, std::vector<uint32_t>& path, TrieContents& out) {
-  for (const TrieEdge& edge : node.children) {
-    path.push_back(edge.item);
-    out[path] = edge.child.counter;
-    CollectNodes(edge.child, path, out);
-    path.pop_back();
-  }
-}
-
-inline TrieContents Snapshot(const TrieNode& root) {
+inline TrieContents Snapshot(const ItemsetTrie& trie) {
   TrieContents out;
-  std::vector<uint32_t> path;
-  CollectNodes(root, path, out);
+  for (uint32_t level = 1; level <= trie.LevelCount(); ++level) {
+    TrieLevelWalk walk(trie, level);
+    for (size_t i = 0; i < trie.LevelSize(level); ++i) {
+      walk.MoveTo(i);
+      std::vector<uint32_t> items;
+      for (uint32_t j = 1; j <= level; ++j) items.push_back(walk.Item(j));
+      out[items] = trie.Node(level, i).counter;
+    }
+  }
   return out;
 }
 
@@ -60,6 +67,9 @@ inline ItemSet Set(std::initializer_list<uint32_t> items) {
   return set;
 }
 
-inline const TrieNode* Find(const ItemsetTrie& trie, std::initializer_list<uint32_t> items) {
-  return trie.FindItemset(Set(items));
+// The counter of the node spelling `items`, or -1 when there is none.
+inline int64_t CounterOf(const ItemsetTrie& trie, std::initializer_list<uint32_t> items) {
+  const TrieNodeRef node = trie.FindItemset(Set(items));
+  if (node == kNoTrieNode) return -1;
+  return trie.Counter(node);
 }

@@ -12,12 +12,17 @@
 
 #include "itemsets/gateway/score_result.h"
 #include "itemsets/gateway/tessar_apriori_data_provider.h"
+#include "itemsets/mining/mining_memory_budget.h"
 
 // Mines the provider's transactions at `minimumFrequency` (a fraction of the
 // non-empty transactions), scores every record and flags the k lowest.
 // Returns false, with `result` untouched and no log, when k is not smaller
 // than the record count N. Otherwise sets recordCount, leaves N scores and
 // flags in `result` and, when result.logEnabled, writes the "fimFPOF " run log.
+// The miner keeps to `miningBudget` bytes and throws MiningMemoryExhausted
+// past it. Without a log the cost grows with the itemsets the records
+// contain (the sum of the supports), not with N x |F|; with a log, with the
+// log's size.
 // REQUIRES: the provider has not been mined yet and stands at its first row.
 bool ScoreFPOF(ScoreResult& result, TessarAprioriDataProvider& provider, double minimumFrequency,
-               int32_t k);
+               int32_t k, uint64_t miningBudget = DefaultMiningMemoryBudget());

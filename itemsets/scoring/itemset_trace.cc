@@ -3,14 +3,14 @@
 namespace itemset_scoring {
 
 void WriteItemsetDump(RunLog& log, const TessarAprioriDataProvider& provider,
-                      const std::vector<FrequentItemset>& itemsets) {
+                      const FrequentItemsetList& itemsets) {
   log.Printf("Frequent Itemsets:\n");
-  for (const FrequentItemset& itemset : itemsets) {
-    for (uint32_t code : itemset.items) {
-      log.Printf("%d,", static_cast<int>(provider.GetItemValue(static_cast<int32_t>(code))));
+  itemsets.ForEach([&](const uint32_t* items, size_t size, int32_t) {
+    for (size_t i = 0; i < size; ++i) {
+      log.Printf("%d,", static_cast<int>(provider.GetItemValue(static_cast<int32_t>(items[i]))));
     }
     log.Printf("\n");
-  }
+  });
   log.Printf("\n");
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "itemsets/gateway/frequent_itemset_list.h"
 #include "itemsets/gateway/tessar_apriori_data_provider.h"
 #include "itemsets/mining/item_set.h"
 #include "runlog/run_log.h"
@@ -14,7 +15,7 @@ namespace itemset_scoring {
 // "Frequent Itemsets:\n", one line of "%d," item values per itemset in list
 // order, then "\n".
 void WriteItemsetDump(RunLog& log, const TessarAprioriDataProvider& provider,
-                      const std::vector<FrequentItemset>& itemsets);
+                      const FrequentItemsetList& itemsets);
 // "Current Transaction: ", the item values as "%d,", then "\n\n".
 void WriteTransactionLine(RunLog& log, const ItemSet& transaction);
 // "Outlier Scores and Flags:" and one "\n%f\t\t%d" per record; no line break

@@ -4,6 +4,8 @@
 
 #include "host/input_refused.h"
 #include "itemsets/mining/apriori_miner.h"
+#include "itemsets/mining/contained_itemsets.h"
+#include "itemsets/mining/itemset_trie.h"
 #include "itemsets/scoring/itemset_trace.h"
 #include "itemsets/scoring/outlier_selection.h"
 
@@ -29,14 +31,14 @@ void WriteCounts(RunLog& log, const std::vector<int64_t>& counts) {
 }  // namespace
 
 void CountFrequentSubsets(ScoreResult& result, const TessarAprioriDataProvider& provider,
-                          const ItemSet& transaction, const std::vector<FrequentItemset>& itemsets,
+                          const ItemSet& transaction, const FrequentItemsetList& itemsets,
                           std::vector<int64_t>& counts) {
   RunLog& log = result.log;
   const bool tracing = log.IsOpen();
-  for (const FrequentItemset& itemset : itemsets) {
+  itemsets.ForEach([&](const uint32_t* items, size_t size, int32_t) {
     bool contained = true;
-    for (uint32_t code : itemset.items) {
-      const uint32_t value = provider.GetItemValue(static_cast<int32_t>(code));
+    for (size_t i = 0; i < size; ++i) {
+      const uint32_t value = provider.GetItemValue(static_cast<int32_t>(items[i]));
       if (tracing) log.Printf("Current Literal: %d,", static_cast<int>(value));
       if (!transaction.Contains(value)) {
         contained = false;
@@ -44,7 +46,7 @@ void CountFrequentSubsets(ScoreResult& result, const TessarAprioriDataProvider& 
       }
     }
     if (contained) {
-      --counts[itemset.items.size() - 1];
+      --counts[size - 1];
       if (tracing) {
         log.Printf("\nFrequent Itemset Found.\nNumber of Combinations: \n");
         WriteCounts(log, counts);
@@ -53,11 +55,11 @@ void CountFrequentSubsets(ScoreResult& result, const TessarAprioriDataProvider& 
     } else if (tracing) {
       log.Printf("\nFrequent Itemset Not Found.\n\n");
     }
-  }
+  });
 }
 
 bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double minimumFrequency,
-               int32_t k) {
+               int32_t k, uint64_t miningBudget) {
   const TessarAprioriDataProvider::MatrixView& view = provider.GetMatrixView();
   const int32_t m = static_cast<int32_t>(view.columns);
   // Beyond this width some C(m, t) leaves the 64-bit range: refuse before
@@ -69,7 +71,7 @@ bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double 
         kOteyMaximumAttributes, m);
   }
 
-  AprioriMiner miner;
+  AprioriMiner miner(stdout, miningBudget);
   const int32_t n = static_cast<int32_t>(view.rows);
   if (k >= n) return false;
 
@@ -78,7 +80,7 @@ bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double 
   result.AllocateArrays(n);
 
   miner.Run(minimumFrequency, 0.0, provider);
-  const std::vector<FrequentItemset>& itemsets = provider.GetFrequentItemsets();
+  const FrequentItemsetList& itemsets = provider.GetFrequentItemsets();
   provider.Rewind();
 
   RunLog& log = result.log;
@@ -96,14 +98,26 @@ bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double 
   }
 
   // One working list for every record, refilled from the initial counts.
+  // Without a trace only the contained itemsets are visited; the counts
+  // need no order.
   std::vector<int64_t> working;
   working.reserve(subsetCounts.size());
+  ContainedItemsets contained(*miner.GetTrie());
+  std::vector<int64_t> containedBySize;
+  std::vector<uint32_t> codes;
   ItemSet transaction;
   double* scores = result.scores;
   for (int32_t r = 0; provider.NextTransaction(transaction) != 0; ++r) {
-    if (log.IsOpen()) itemset_scoring::WriteTransactionLine(log, transaction);
     working.assign(subsetCounts.begin(), subsetCounts.end());
-    CountFrequentSubsets(result, provider, transaction, itemsets, working);
+    if (log.IsOpen()) {
+      itemset_scoring::WriteTransactionLine(log, transaction);
+      CountFrequentSubsets(result, provider, transaction, itemsets, working);
+    } else {
+      provider.RecodeTransaction(transaction, codes);
+      containedBySize.assign(working.size(), 0);
+      contained.CountBySize(codes.data(), codes.size(), containedBySize.data());
+      for (size_t t = 0; t < working.size(); ++t) working[t] -= containedBySize[t];
+    }
     double score = 0.0;
     for (size_t t = 0; t < working.size(); ++t) {
       if (working[t] != 0) {

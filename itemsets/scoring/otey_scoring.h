@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "itemsets/gateway/frequent_itemset_list.h"
 #include "itemsets/gateway/score_result.h"
 #include "itemsets/gateway/tessar_apriori_data_provider.h"
 #include "itemsets/mining/item_set.h"
+#include "itemsets/mining/mining_memory_budget.h"
 
 // The widest table whose subset counts C(M, t) all fit a signed 64-bit count.
 constexpr int32_t kOteyMaximumAttributes = 66;
@@ -25,14 +27,16 @@ constexpr int32_t kOteyMaximumAttributes = 66;
 // than kOteyMaximumAttributes columns. Returns false, with `result`
 // untouched and no log, when k is not smaller than N. Otherwise sets
 // recordCount and attributeCount, leaves N scores and flags in `result` and,
-// when result.logEnabled, writes the "fimOtey " run log.
+// when result.logEnabled, writes the "fimOtey " run log. The miner keeps to
+// `miningBudget` bytes (see ScoreFPOF); without a log only the itemsets a
+// record contains are visited.
 // REQUIRES: the provider has not been mined yet and stands at its first row.
 bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double minimumFrequency,
-               int32_t k);
+               int32_t k, uint64_t miningBudget = DefaultMiningMemoryBudget());
 
 // Lowers entry |X| - 1 of `counts` (the count of |X|-subsets) once for every
 // itemset X of the list that `transaction` contains, tracing each test into
 // result.log when it is open. REQUIRES: counts has an entry for every size.
 void CountFrequentSubsets(ScoreResult& result, const TessarAprioriDataProvider& provider,
-                          const ItemSet& transaction, const std::vector<FrequentItemset>& itemsets,
+                          const ItemSet& transaction, const FrequentItemsetList& itemsets,
                           std::vector<int64_t>& counts);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
+
+#include "itemsets/reference/reference_apriori.h"
 
 namespace {
 
@@ -44,6 +48,36 @@ TEST(OutlierSelection, FlagsTheKMostExtremeWithTiesToTheLowerIndexAndNaNNeverMov
     flags.assign(c.scores.size(), 0);
     itemset_scoring::FlagHighestScores(c.scores.data(), flags.data(), n, c.k);
     EXPECT_EQ(flags, c.highest) << c.name;
+  }
+}
+
+// One ordering in place of k passes: the same flags as the literal passes
+// on scores full of ties, NaN and both zeros, for every k from below 0 to
+// beyond N.
+TEST(OutlierSelection, GivesTheFlagsOfTheLiteralPasses) {
+  std::mt19937 random(17);
+  const double pool[] = {0.0, -0.0, 1.0, 2.0, 2.0, -1.5, kNaN, 1e-300, 3.25, -0.0};
+  for (int trial = 0; trial < 300; ++trial) {
+    const int32_t n = 1 + static_cast<int32_t>(random() % 40);
+    std::vector<double> scores;
+    const bool manyNaN = trial % 5 == 0;
+    for (int32_t i = 0; i < n; ++i) {
+      scores.push_back(manyNaN && random() % 2 ? kNaN : pool[random() % 10]);
+    }
+    for (int32_t k : {-3, 0, 1, 2, n / 2, n - 2, n - 1, n, n + 3}) {
+      for (bool lowest : {true, false}) {
+        std::vector<int32_t> expected(size_t(n), 0);
+        reference::FlagByPasses(scores.data(), expected.data(), n, k, lowest);
+        std::vector<int32_t> flags(size_t(n), 0);
+        if (lowest) {
+          itemset_scoring::FlagLowestScores(scores.data(), flags.data(), n, k);
+        } else {
+          itemset_scoring::FlagHighestScores(scores.data(), flags.data(), n, k);
+        }
+        ASSERT_EQ(flags, expected)
+            << "trial " << trial << " k " << k << (lowest ? " lowest" : " highest");
+      }
+    }
   }
 }
 

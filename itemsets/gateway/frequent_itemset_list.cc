@@ -1,0 +1,26 @@
+#include "itemsets/gateway/frequent_itemset_list.h"
+
+#include <algorithm>
+
+void FrequentItemsetList::Add(const uint32_t* items, size_t size, int32_t support) {
+  size_t shared = 0;
+  const size_t common = std::min(size, last_.size());
+  while (shared < common && last_[shared] == items[shared]) ++shared;
+  supports_.PushBack(support);
+  if (size < 0xFFFF && shared < 0xFFFF) {
+    shapes_.PushBack(static_cast<uint32_t>(size) | static_cast<uint32_t>(shared) << 16);
+  } else {
+    shapes_.PushBack(kLongShape);
+    longShapes_.push_back(static_cast<uint32_t>(size));
+    longShapes_.push_back(static_cast<uint32_t>(shared));
+  }
+  for (size_t j = shared; j < size; ++j) tails_.PushBack(items[j]);
+  last_.assign(items, items + size);
+  largest_ = std::max(largest_, size);
+  ++count_;
+}
+
+uint64_t FrequentItemsetList::MemoryBytes() const {
+  return supports_.Bytes() + shapes_.Bytes() + tails_.Bytes() +
+         (longShapes_.capacity() + last_.capacity()) * sizeof(uint32_t);
+}

@@ -1,0 +1,83 @@
+#include "itemsets/gateway/frequent_itemset_list.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "host/standalone/standalone_host.h"
+
+namespace {
+
+using Itemsets = std::vector<std::pair<std::vector<uint32_t>, int32_t>>;
+
+Itemsets ReadBack(const FrequentItemsetList& list) {
+  Itemsets out;
+  list.ForEach([&](const uint32_t* items, size_t size, int32_t support) {
+    out.emplace_back(std::vector<uint32_t>(items, items + size), support);
+  });
+  return out;
+}
+
+void AddAll(FrequentItemsetList& list, const Itemsets& itemsets) {
+  for (const auto& [items, support] : itemsets) list.Add(items.data(), items.size(), support);
+}
+
+TEST(FrequentItemsetList, ReadsBackWhatArrivedInAnyOrder) {
+  const Itemsets handMade = {{{2, 5, 7}, 11}, {{3}, 4},          {{}, 9}, {{2, 5}, 1},
+                             {{2, 5, 7}, 11}, {{2, 6, 7, 9}, 3}, {{0}, 2}};
+  FrequentItemsetList list;
+  EXPECT_TRUE(list.Empty());
+  AddAll(list, handMade);
+  EXPECT_EQ(list.Size(), handMade.size());
+  EXPECT_EQ(list.LargestSize(), 4u);
+  EXPECT_EQ(ReadBack(list), handMade);
+
+  // Sizes and shared prefixes past 16 bits take the long way.
+  std::vector<uint32_t> huge(70000);
+  for (uint32_t i = 0; i < huge.size(); ++i) huge[i] = 2 * i;
+  std::vector<uint32_t> hugeToo = huge;
+  hugeToo.push_back(200000);
+  const Itemsets longOnes = {{huge, 1}, {hugeToo, 2}, {{5}, 3}, {huge, 4}};
+  FrequentItemsetList longList;
+  AddAll(longList, longOnes);
+  EXPECT_EQ(longList.LargestSize(), 70001u);
+  EXPECT_EQ(ReadBack(longList), longOnes);
+
+  // Random itemsets past several chunks.
+  std::mt19937 random(5);
+  Itemsets randomSets;
+  for (int i = 0; i < 40000; ++i) {
+    std::vector<uint32_t> items;
+    for (uint32_t item = 0; item < 12; ++item) {
+      if (random() % 3 == 0) items.push_back(item * 1000 + static_cast<uint32_t>(random() % 7));
+    }
+    randomSets.emplace_back(items, static_cast<int32_t>(random() % 100000));
+  }
+  FrequentItemsetList big;
+  AddAll(big, randomSets);
+  EXPECT_EQ(ReadBack(big), randomSets);
+}
+
+// In the miner's order (by size, lexicographic) an itemset costs about 12
+// bytes whatever its size, and storage grows in chunks: a few allocations
+// for a hundred thousand itemsets (six full chunks here).
+TEST(FrequentItemsetList, StoresTheMinersOrderCompactlyAndWithFewAllocations) {
+  Itemsets ordered;
+  for (uint32_t a = 10; a < 100; ++a) {
+    for (uint32_t b = a + 1; b < 100; ++b) {
+      for (uint32_t c = b + 1; c < 100 && ordered.size() < 6 * 16384; ++c) {
+        ordered.push_back({{0, 1, 2, 3, a, b, c}, 7});
+      }
+    }
+  }
+  const uint64_t before = standalone::AllocationRequests();
+  FrequentItemsetList list;
+  AddAll(list, ordered);
+  EXPECT_LT(standalone::AllocationRequests() - before, 120u);
+  EXPECT_LT(list.MemoryBytes(), ordered.size() * 13);  // 28 bytes of items each
+  EXPECT_EQ(ReadBack(list), ordered);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#include "itemsets/mining/mining_memory_budget.h"
+
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+constexpr uint64_t kFallbackBudget = uint64_t{4} << 30;
+
+// "6 GiB", "1.5 MiB", "512 KiB", "300 bytes".
+void FormatBytes(uint64_t bytes, char* text, size_t size) {
+  static const char* const kUnits[] = {"GiB", "MiB", "KiB"};
+  static const int kShifts[] = {30, 20, 10};
+  for (int u = 0; u < 3; ++u) {
+    if (bytes >= (uint64_t{1} << kShifts[u])) {
+      std::snprintf(text, size, "%.3g %s",
+                    static_cast<double>(bytes) / static_cast<double>(uint64_t{1} << kShifts[u]),
+                    kUnits[u]);
+      return;
+    }
+  }
+  std::snprintf(text, size, "%" PRIu64 " bytes", bytes);
+}
+
+}  // namespace
+
+uint64_t DefaultMiningMemoryBudget() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return kFallbackBudget;
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 4;
+}
+
+MiningMemoryExhausted::MiningMemoryExhausted(uint64_t threshold, double minimumFrequency,
+                                             uint32_t transactions, uint64_t budget,
+                                             uint32_t level) {
+  char budgetText[32];
+  FormatBytes(budget, budgetText, sizeof budgetText);
+  std::snprintf(message_, sizeof message_,
+                "mining at a minimum support of %" PRIu64
+                " (%g of %u transactions) needs more than the memory budget of %s at level %u; "
+                "raise the minimum support\n",
+                threshold, minimumFrequency, transactions, budgetText, level);
+}
+
+void MiningMemoryBudget::Charge(uint64_t bytes, uint32_t level) {
+  if (bytes > limit_ || inUse_ > limit_ - bytes) {
+    throw MiningMemoryExhausted(threshold_, minimumFrequency_, transactions_, limit_, level);
+  }
+  inUse_ += bytes;
+}

@@ -1,0 +1,45 @@
+// Counting the candidates of one level (k >= 3, the trie's last level) by
+// scanning the stored transactions: each transaction walks the trie from the
+// root, merging each node's children with its codes, and adds its
+// multiplicity to every candidate it contains. Subtrees without a candidate
+// are never entered. This is the fast way for sparse data (short
+// transactions, many items); vertical_counting.h serves dense data.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "itemsets/mining/itemset_trie.h"
+#include "itemsets/mining/mining_memory_budget.h"
+#include "itemsets/mining/transaction_multiset.h"
+
+class TrieScanCounter {
+ public:
+  // Prepares counting of level k. REQUIRES: 3 <= k == trie.LevelCount().
+  TrieScanCounter(ItemsetTrie& trie, uint32_t k, MiningMemoryBudget* budget = nullptr);
+  ~TrieScanCounter();
+  TrieScanCounter(const TrieScanCounter&) = delete;
+  TrieScanCounter& operator=(const TrieScanCounter&) = delete;
+
+  // Adds `multiplicity` to every level-k candidate whose itemset is
+  // contained in the transaction codes[0..count). REQUIRES: codes ascending,
+  // distinct and below the number of frequent items.
+  void Count(const uint32_t* codes, size_t count, uint32_t multiplicity);
+
+ private:
+  void Descend(uint32_t level, size_t index, size_t position, size_t limit);
+  bool Reaches(uint32_t level, size_t index) const;
+
+  ItemsetTrie& trie_;
+  uint32_t k_;
+  MiningMemoryBudget* budget_;
+  // reach_[j][i]: node i of level j (1 <= j <= k - 2) has a candidate below.
+  std::vector<std::vector<uint8_t>> reach_;
+  const uint32_t* codes_ = nullptr;
+  uint32_t multiplicity_ = 0;
+};
+
+// Counts level k over every stored transaction.
+void CountLevelByScan(ItemsetTrie& trie, uint32_t k, const TransactionMultiset& transactions,
+                      MiningMemoryBudget* budget);

@@ -1,0 +1,57 @@
+// Counting the candidates of one level (k >= 3, the trie's last level) by
+// intersecting transaction sets: every frequent item gets the bitset of the
+// stored transactions that hold it (a transaction of multiplicity m takes m
+// bits, so a popcount is a support), and a walk over the parents of the
+// candidates keeps one bitset per depth for the itemset of the path. A
+// candidate's support is then one AND and popcount over the parent's bitset
+// and its last item's. The cost is words x candidates, independent of the
+// transactions' lengths: the fast way for dense data, where scanning the
+// transactions visits many subtrees per transaction.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "itemsets/mining/itemset_trie.h"
+#include "itemsets/mining/mining_memory_budget.h"
+#include "itemsets/mining/transaction_multiset.h"
+
+class TransactionBitsets {
+ public:
+  // The payload bytes the bitsets of `items` items over `transactions` need.
+  static uint64_t BytesFor(const TransactionMultiset& transactions, size_t items);
+
+  // Builds one bitset per item code below `items`; charges `budget` (not
+  // owned, optional) at `level`.
+  TransactionBitsets(const TransactionMultiset& transactions, size_t items,
+                     MiningMemoryBudget* budget, uint32_t level);
+  ~TransactionBitsets();
+  TransactionBitsets(const TransactionBitsets&) = delete;
+  TransactionBitsets& operator=(const TransactionBitsets&) = delete;
+
+  size_t Words() const { return words_; }
+  const uint64_t* Of(uint32_t item) const { return bits_.data() + size_t(item) * words_; }
+  // The nonzero words of a sparse item's bitset, with their positions
+  // (count 0 and null for an item with mostly nonzero words).
+  size_t SparseCount(uint32_t item) const { return sparseStart_[item + 1] - sparseStart_[item]; }
+  const uint32_t* SparsePositions(uint32_t item) const {
+    return sparsePositions_.data() + sparseStart_[item];
+  }
+  const uint64_t* SparseWords(uint32_t item) const {
+    return sparseWords_.data() + sparseStart_[item];
+  }
+
+ private:
+  MiningMemoryBudget* budget_;
+  size_t words_;
+  std::vector<uint64_t> bits_;
+  std::vector<size_t> sparseStart_;
+  std::vector<uint32_t> sparsePositions_;
+  std::vector<uint64_t> sparseWords_;
+};
+
+// Sets the counter of every level-k candidate to its support.
+// REQUIRES: 3 <= k == trie.LevelCount(); the bitsets cover every item.
+void CountLevelByBitsets(ItemsetTrie& trie, uint32_t k, const TransactionBitsets& bitsets,
+                         MiningMemoryBudget* budget);
