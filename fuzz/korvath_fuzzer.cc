@@ -1,11 +1,9 @@
 // libFuzzer target: one Korvath call per input.
-#include <unistd.h>
-
 #include "fuzz/fuzz_call.h"
 #include "host/mex_api.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzcall::QuietScratchFolder();
+  fuzzcall::Scratch();
   return 0;
 }
 
@@ -22,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A host never passes a missing input; extra ones are real arrays.
   inputs.resize(in.ConsumeIntegralInRange<size_t>(0, 6), matrix.get());
   const int nlhs = in.ConsumeIntegralInRange<int>(0, 4);
-  fuzzcall::Check(standalone::Call(mexFunction, nlhs, inputs));
+  fuzzcall::Check(fuzzcall::Scratch().Call(mexFunction, nlhs, inputs));
   return 0;
 }

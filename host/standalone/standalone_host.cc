@@ -19,6 +19,7 @@ struct StandaloneArray {
   size_t elementSize;
   void* data;
   void* imag;
+  bool borrowed;  // data belongs to the caller
 };
 
 namespace {
@@ -139,7 +140,7 @@ mxArray* mxCreateNumericMatrix_730(mwSize m, mwSize n, mxClassID classId,
 
 void mxDestroyArray(mxArray* array) {
   if (array == nullptr) return;
-  std::free(array->data);
+  if (!array->borrowed) std::free(array->data);
   std::free(array->imag);
   std::free(array);
 }
@@ -257,6 +258,19 @@ Array Int32(int32_t value) {
 Array SparseDouble(size_t rows, size_t columns) {
   const size_t dims[2] = {rows, columns};
   return Array(NewArray(mxDOUBLE_CLASS, dims, 2, mxREAL, true));
+}
+
+Array Borrowing(std::initializer_list<size_t> dims, double* elements) {
+  // Shaped like any double array, without data of its own.
+  const size_t none[2] = {0, 0};
+  mxArray* array = NewArray(mxDOUBLE_CLASS, none, 2, mxREAL, false);
+  std::free(array->data);
+  array->dimCount = dims.size() < 2 ? 2 : dims.size();
+  array->dims[0] = array->dims[1] = 1;
+  for (size_t i = 0; i < dims.size() && i < 8; ++i) array->dims[i] = dims.begin()[i];
+  array->data = elements;
+  array->borrowed = true;
+  return Array(array);
 }
 
 Array Text(const char* text) {

@@ -59,6 +59,10 @@ Array Int32(int32_t value);
 Array SparseDouble(size_t rows, size_t columns);
 // A char row vector.
 Array Text(const char* text);
+// A real double array of any shape over elements the caller owns (column-
+// major; null for none at all: for checks that must refuse an array before
+// reading it). The host never frees them.
+Array Borrowing(std::initializer_list<size_t> dims, double* elements);
 
 struct CallResult {
   bool failed = false;        // the host error was raised

@@ -1,0 +1,550 @@
+% Both modules handed every kind of wrong input through the real host: the
+% built Korvath.mex and Selbrin.mex in octave-cli. Each call of the table
+% checks the exact console text (evalc captures mexPrintf) and either that
+% the host error is raised with no output assigned or, where the call has a
+% defined answer, that answer. Then: a current folder where the run log
+% cannot be created, a run log on a full disk, and Octave still alive,
+% answering normal calls correctly twice in a row. Prints the number of
+% calls and how many passed; fails by raising an error.
+1;
+
+function ok = same(actual, expected)
+  ok = strcmp(class(actual), class(expected)) && isequal(size(actual), size(expected)) ...
+       && isequaln(actual, expected);
+end
+
+% The elapsed-time output: a real double scalar, finite and not negative.
+function ok = time_ok(t)
+  ok = isa(t, 'double') && isreal(t) && isscalar(t) && isfinite(t) && t >= 0;
+end
+
+function names = run_logs()
+  names = {};
+  for pattern = {'fimFPOF *.txt', 'fimOtey *.txt', 'greedy *.txt', 'avf *.txt'}
+    found = dir(pattern{1});
+    for i = 1:numel(found)
+      if ~found(i).isdir
+        names{end + 1} = found(i).name;
+      end
+    end
+  end
+  names = sort(names);
+end
+
+function remove_run_logs()
+  names = run_logs();
+  for i = 1:numel(names)
+    delete(names{i});
+  end
+end
+
+function text = read_text(name)
+  fid = fopen(name, 'r');
+  if fid < 0
+    error('robustness_bad_inputs: cannot read %s', name);
+  end
+  text = fread(fid, Inf, '*char')';
+  fclose(fid);
+  if isempty(text)
+    text = '';
+  end
+end
+
+function show_difference(what, expected, actual)
+  printf('FAILED: %s\n--- expected\n%s\n--- got\n%s\n---\n', what, expected, actual);
+end
+
+% Runs a shell command; returns true when it succeeded.
+function ok = shell(command)
+  [status, ~] = system([command ' 2>/dev/null']);
+  ok = status == 0;
+end
+
+if exist('Korvath') ~= 3 || exist('Selbrin') ~= 3
+  error('robustness_bad_inputs: Korvath.mex and Selbrin.mex must be on the path');
+end
+home_folder = pwd();
+
+% --- Fixtures and their answers, derived by hand ---
+% FPOF's worked table (items a = 1, b = 2): itemsets {2}, {1}, {2,1} with
+% supports 2, 3, 2 over N = 4 records.
+K = [1 2; 1 2; 1 0; 0 0];
+both = ((0 + 2 / 4) + 3 / 4) + 2 / 4;
+kf = [0; 0; 0; 1];
+ks = [both / 3; both / 3; 0.75 / 3; 0];
+% Otey's worked table at 0.5: frequent {1}, {2}, {1,2}.
+O = [1 2 3; 1 2 0; 1 2 0; 4 5 6];
+common = 0.0 + 1 / 1 + 2 / 2 + 1 / 3;
+of = [0; 0; 0; 1];
+os = [common; common; common; 0.0 + 3 / 1 + 3 / 2 + 1 / 3];
+% Otey on K: frequent {2}, {1}, {1,2}; C(2,1) = 2, C(2,2) = 1.
+oks = [0; 0; 1.5; 2.5];
+% Selbrin: codes 1, 1, 1, 2; every method flags record 4 for k = 1.
+S = [1; 1; 1; 2];
+sf = [0; 0; 0; 1];
+ss = [0.75; 0.75; 0.75; 0.25];
+
+% Odd entries and the table they stand for. Korvath: NaN, -Inf, -0,
+% negatives and huge negatives are no item, fractions truncate.
+Kodd = [1.9 2; 1 2.5; 1 NaN; -0 -Inf; -3 -1e300];
+s12 = ((0 + 2 / 5) + 3 / 5) + 2 / 5;
+koddf = [0; 0; 0; 1; 0];
+kodds = [s12 / 3; s12 / 3; (3 / 5) / 3; 0; 0];
+koddos = [0; 0; 1.5; 2.5; 2.5];
+% Selbrin: NaN, +-Inf and entries outside the signed 32-bit range share
+% the code -2^31; fractions and -0 truncate.
+m = -2^31;
+Sodd = [1.7 -Inf; 1 3; NaN 3.3; Inf 1e300; 2 2^31; 2.2 5; -0 5.9; 0.4 -5.5];
+Sclean = [1 m; 1 3; m 3; m m; 2 m; 2 5; 0 5; 0 -5];
+% AVF on Sclean by hand: column counts 2 everywhere in the first column,
+% 3, 2, 2, 1 for m, 3, 5, -5 in the second; N x M = 16.
+soddf = [0; 1; 0; 0; 0; 0; 0; 1];
+sodds = [5; 4; 4; 5; 5; 4; 4; 3] / 16;
+[sg_clean] = Selbrin(Sclean, 2, 2, 0);
+[sl_clean] = Selbrin(Sclean, 2, 1, 0);
+% A 3-D array reads as its rows by all its remaining elements.
+K3 = cat(3, K, [3 0; 3 0; 0 0; 0 5]);
+S3 = cat(3, [1 1; 1 2; 2 2; 1 1], [3 3; 3 4; 4 4; 3 9]);
+[k3f, k3t, k3s] = Korvath(reshape(K3, 4, []), 0.5, 1, 1, 0);
+[o3f, o3t, o3s] = Korvath(reshape(K3, 4, []), 0.5, 1, 2, 0);
+[s3f, s3t, s3s] = Selbrin(reshape(S3, 4, []), 1, 3, 0);
+[g3f] = Selbrin(reshape(S3, 4, []), 1, 2, 0);
+% Item values just below 2^31 are items like any other.
+[khf, kht, khs] = Korvath([2 1; 1 2; 1 0], 0.5, 0, 1, 0);
+% Support -Inf mines like support 0; one item of support 1 tells them from 0.5.
+K2 = [1 2; 1 2; 1 0; 0 3];
+[k2f, k2t, k2s] = Korvath(K2, 0, 1, 1, 0);
+[k2hf, k2ht, k2hs] = Korvath(K2, 0.5, 1, 1, 0);
+% 66 attributes, every item in one record only: nothing is frequent, every
+% record scores the sum of C(66, t) / t (C exact in 64 bits).
+W66 = reshape(1:132, 2, 66);
+c = zeros(1, 67, 'int64');
+c(1) = 1;
+for i = 1:66
+  c(2:i + 1) = c(2:i + 1) + c(1:i);
+end
+w66score = 0.0;
+for t = 1:66
+  w66score = w66score + double(c(t + 1)) / t;
+end
+
+not_double = "the input matrix must be a(an) \"double\" array.\n";
+not_int = ' must be a number that truncates to a signed 32-bit integer (-2147483648 to 2147483647), got ';
+korvath_out = 'same(f, kf) && time_ok(t) && same(s, ks)';
+nothing_ran = 'same(f, zeros(4, 1)) && same(t, 0) && same(s, zeros(4, 1))';
+
+% --- The table: call, console text, outcome, run logs it writes ---
+% Outcome 'refused': the host error with an empty text and no output
+% assigned; 'octave:TEXT': Octave's own error TEXT; anything else: an
+% expression over the outputs f, t, s (or ans) that must hold.
+cases = cell(0, 4);
+
+% The data matrix of every class but double.
+classes = {'{X}', 'char(X + 48)', 'struct(''a'', X)', 'X > 0', 'int8(X)', 'uint8(X)', ...
+           'int16(X)', 'uint16(X)', 'int32(X)', 'uint32(X)', 'int64(X)', 'uint64(X)', ...
+           'single(X)', '@sin', 'sparse(X > 0)', '{}', ''''''};
+for i = 1:numel(classes)
+  cases(end + 1, :) = {['[f, t, s] = Korvath(' strrep(classes{i}, 'X', 'K') ', 0.5, 1, 1, 0)'], ...
+                       not_double, 'refused', 0};
+  cases(end + 1, :) = {['[f, t, s] = Selbrin(' strrep(classes{i}, 'X', 'S') ', 1, 3, 0)'], ...
+                       not_double, 'refused', 0};
+end
+% Complex, sparse, 3-D, empty and too large.
+for module = {'Korvath(X, 0.5, 1, 1, 0)', 'Selbrin(X, 1, 3, 0)'}
+  call = @(x) ['[f, t, s] = ' strrep(module{1}, 'X', x)];
+  cases(end + 1, :) = {call('K + 2i'), "the input matrix cannot be complex\n", 'refused', 0};
+  cases(end + 1, :) = {call('complex(K, 0)'), "the input matrix cannot be complex\n", 'refused', 0};
+  cases(end + 1, :) = {call('sparse(K)'), "the input matrix cannot be sparse\n", 'refused', 0};
+  cases(end + 1, :) = {call('zeros(2^31, 0)'), ...
+      "the input matrix has 2147483648 rows and 0 columns; at most 2147483647 of each are supported\n", ...
+      'refused', 0};
+  cases(end + 1, :) = {call('zeros(0, 2^31)'), ...
+      "the input matrix has 0 rows and 2147483648 columns; at most 2147483647 of each are supported\n", ...
+      'refused', 0};
+  cases(end + 1, :) = {call('zeros(0, 2^16, 2^16)'), ...
+      "the input matrix has 0 rows and 4294967296 columns; at most 2147483647 of each are supported\n", ...
+      'refused', 0};
+end
+cases = [cases; {
+  '[f, t, s] = Korvath(K3, 0.5, 1, 1, 0)', '', 'same(f, k3f) && same(s, k3s)', 0
+  '[f, t, s] = Korvath(K3, 0.5, 1, 2, 0)', '', 'same(f, o3f) && same(s, o3s)', 0
+  '[f, t, s] = Selbrin(S3, 1, 3, 0)', '', 'same(f, s3f) && same(s, s3s)', 0
+  '[f, t] = Selbrin(S3, 1, 2, 0)', '', 'same(f, g3f)', 0
+  '[f, t, s] = Korvath([], 0.5, 0, 1, 0)', 'error', 'same(f, zeros(0, 1)) && time_ok(t) && same(s, zeros(0, 1))', 0
+  '[f, t, s] = Korvath([], 0.5, -1, 1, 0)', '', 'same(f, zeros(0, 1)) && time_ok(t) && same(s, zeros(0, 1))', 0
+  '[f, t, s] = Korvath(zeros(0, 3), 0.5, -1, 2, 0)', '', 'same(f, zeros(0, 1)) && same(s, zeros(0, 1))', 0
+  '[f, t, s] = Korvath(zeros(0, 3), 0.5, 0, 2, 0)', 'error', 'same(f, zeros(0, 1)) && same(s, zeros(0, 1))', 0
+  '[f, t, s] = Korvath(zeros(4, 0), 0.5, 1, 1, 0)', '', 'same(f, [1; 0; 0; 0]) && same(s, NaN(4, 1))', 0
+  '[f, t, s] = Korvath(zeros(4, 0), 0.5, 1, 2, 0)', '', 'same(f, [1; 0; 0; 0]) && same(s, zeros(4, 1))', 0
+  '[f, t, s] = Selbrin([], 0, 3, 0)', '', 'same(f, zeros(0, 1)) && time_ok(t) && same(s, zeros(0, 1))', 0
+  '[f, t, s] = Selbrin([], 1, 3, 0)', "k must be between 0 and N (N = 0), got 1; nothing was computed\n", 'same(f, zeros(0, 1)) && same(s, zeros(0, 1))', 0
+  '[f, t] = Selbrin(zeros(0, 3), 0, 2, 0)', '', 'same(f, zeros(0, 1)) && time_ok(t)', 0
+  '[f, t] = Selbrin(zeros(0, 3), 0, 1, 0)', '', 'same(f, zeros(0, 1)) && time_ok(t)', 0
+  '[f, t, s] = Selbrin(zeros(4, 0), 1, 3, 0)', '', 'same(f, [1; 0; 0; 0]) && same(s, NaN(4, 1))', 0
+  '[f, t] = Selbrin(zeros(4, 0), 1, 2, 0)', '', 'same(f, [1; 0; 0; 0])', 0
+  '[f, t] = Selbrin(zeros(4, 0), 1, 1, 0)', '', 'same(f, [1; 0; 0; 0])', 0
+}];
+% Odd entries: NaN, +-Inf, -0, huge, fractional.
+cases = [cases; {
+  '[f, t, s] = Korvath(Kodd, 0.5, 1, 1, 0)', '', 'same(f, koddf) && same(s, kodds)', 0
+  '[f, t, s] = Korvath(Kodd, 0.5, 1, 2, 0)', '', 'same(f, koddf) && same(s, koddos)', 0
+  '[f, t, s] = Korvath([2^31-1 1; 1 2^31-1; 1 0], 0.5, 0, 1, 0)', '', 'same(f, khf) && same(s, khs)', 0
+  '[f, t, s] = Korvath([1 Inf], 0.5, 0, 1, 0)', "the input matrix holds inf; item values must be below 2147483648\n", 'refused', 0
+  '[f, t, s] = Korvath([1; 1e300], 0.5, 0, 2, 0)', "the input matrix holds 1e+300; item values must be below 2147483648\n", 'refused', 0
+  '[f, t, s] = Korvath([1 2; 3 2^31], 0.5, 0, 7, 0)', "the input matrix holds 2147483648; item values must be below 2147483648\n", 'refused', 0
+  '[f, t, s] = Selbrin(Sodd, 2, 3, 0)', '', 'same(f, soddf) && same(s, sodds)', 0
+  '[f, t] = Selbrin(Sodd, 2, 2, 0)', '', 'same(f, sg_clean)', 0
+  '[f, t] = Selbrin(Sodd, 2, 1, 0)', '', 'same(f, sl_clean)', 0
+  '[f, t, s] = Selbrin(Sclean, 2, 3, 0)', '', 'same(f, soddf) && same(s, sodds)', 0
+}];
+
+% Scalar inputs that cannot be read: the same list for every scalar input.
+unreadable = {
+  '[]', ' cannot be empty\n'
+  'zeros(1, 0, 3)', ' cannot be empty\n'
+  '''1''', ' must be a real numeric or logical scalar\n'
+  '{1}', ' must be a real numeric or logical scalar\n'
+  'struct(''v'', 1)', ' must be a real numeric or logical scalar\n'
+  '@sin', ' must be a real numeric or logical scalar\n'
+  'complex(1, 0)', ' cannot be complex\n'
+  '1 + 2i', ' cannot be complex\n'
+  'sparse(1)', ' cannot be sparse\n'
+};
+% Counts, algorithm numbers and switches that do not fit a signed 32-bit int.
+unfit = {
+  'NaN', 'nan', 'Inf', 'inf', '-Inf', '-inf', '2^31', '2.14748e+09', '-2^31 - 1', '-2.14748e+09', ...
+  '1e10', '1e+10', 'single(NaN)', 'nan', 'int64(2^40)', '1.09951e+12', 'intmax(''uint64'')', '1.84467e+19'};
+korvath_scalars = {'the minimum support', 2; 'k', 3; 'the algorithm number', 4; 'the log switch', 5};
+selbrin_scalars = {'k', 2; 'the algorithm number', 3; 'the log switch', 4};
+for module = 1:2
+  if module == 1
+    args = {'K', '0.5', '1', '1', '0'};
+    named = korvath_scalars;
+    name = 'Korvath';
+  else
+    args = {'S', '1', '3', '0'};
+    named = selbrin_scalars;
+    name = 'Selbrin';
+  end
+  for p = 1:rows(named)
+    position = named{p, 2};
+    values = [unreadable(:, 1)', unfit(1:2:end)];
+    texts = [cellfun(@(x) [named{p, 1} x], unreadable(:, 2)', 'UniformOutput', false), ...
+             cellfun(@(x) [named{p, 1} not_int x '\n'], unfit(2:2:end), 'UniformOutput', false)];
+    if strcmp(named{p, 1}, 'the minimum support')
+      % Only NaN is refused; the other values are thresholds (see below).
+      values = [unreadable(:, 1)', {'NaN', 'single(NaN)'}];
+      texts = [cellfun(@(x) [named{p, 1} x], unreadable(:, 2)', 'UniformOutput', false), ...
+               {'the minimum support cannot be NaN\n', 'the minimum support cannot be NaN\n'}];
+    end
+    for v = 1:numel(values)
+      call = args;
+      call{position} = values{v};
+      cases(end + 1, :) = {['[f, t, s] = ' name '(' strjoin(call, ', ') ')'], ...
+                           do_string_escapes(texts{v}), 'refused', 0};
+    end
+  end
+end
+% Scalar inputs that are read: any real numeric or logical class, the first
+% element, truncated; thresholds beyond the range.
+cases = [cases; {
+  '[f, t, s] = Korvath(K, single(0.5), 1, 1, 0)', '', korvath_out, 0
+  '[f, t, s] = Korvath(K, 0.5, int32(1), 1, 0)', '', korvath_out, 0
+  '[f, t, s] = Korvath(K, 0.5, uint8(1), 1, 0)', '', korvath_out, 0
+  '[f, t, s] = Korvath(K, 0.5, true, 1, 0)', '', korvath_out, 0
+  '[f, t, s] = Korvath(K, 0.5, [1 5 7], 1, 0)', '', korvath_out, 0
+  '[f, t, s] = Korvath(K, 0.5, 1.9, 1, 0)', '', korvath_out, 0
+  '[f, t, s] = Korvath(K, 0.5, 1, int8(1), 0)', '', korvath_out, 0
+  '[f, t, s] = Korvath(K, 0.5, 1, 1.9, 0)', '', korvath_out, 0
+  '[f, t, s] = Korvath(O, 0.5, 1, 2.5, 0)', '', 'same(f, of) && same(s, os)', 0
+  '[f, t, s] = Korvath(K, 0.5, 1, 1, true)', '', korvath_out, 1
+  '[f, t, s] = Korvath(K, 0.5, 1, 1, int32(1))', '', korvath_out, 1
+  '[f, t, s] = Korvath(K, 0.5, 1, 2, 1.7)', '', 'same(f, kf) && same(s, oks)', 1
+  '[f, t, s] = Korvath(K, 0.5, 1, 1, 0.9)', '', korvath_out, 0
+  '[f, t, s] = Korvath(K, 0.5, 1, 1, 2)', '', korvath_out, 0
+  '[f, t, s] = Korvath(K, 0.5, 1, 1, -1)', '', korvath_out, 0
+  '[f, t, s] = Korvath(K, Inf, 1, 1, 0)', '', 'same(f, [1; 0; 0; 0]) && same(s, NaN(4, 1))', 0
+  '[f, t, s] = Korvath(K, 1e10, 1, 2, 0)', '', 'same(f, [1; 0; 0; 0]) && same(s, 2.5 * ones(4, 1))', 0
+  '[f, t, s] = Korvath(K2, -Inf, 1, 1, 0)', '', 'same(f, k2f) && same(s, k2s) && ~isequal(s, k2hs)', 0
+  '[f, t, s] = Selbrin(S, int32(1), 3, 0)', '', 'same(f, sf) && same(s, ss)', 0
+  '[f, t, s] = Selbrin(S, true, 3, 0)', '', 'same(f, sf) && same(s, ss)', 0
+  '[f, t, s] = Selbrin(S, [1 3], single(3.5), 0)', '', 'same(f, sf) && same(s, ss)', 0
+  '[f, t] = Selbrin(S, 1.9, uint16(2), 0)', '', 'same(f, sf)', 0
+  '[f, t] = Selbrin(S, 1, 1, true)', '', 'same(f, sf)', 0
+  '[f, t] = Selbrin(S, 1, 2, true)', '', 'same(f, sf)', 1
+  '[f, t, s] = Selbrin(S, 1, 3, 1.7)', '', 'same(f, sf) && same(s, ss)', 1
+  '[f, t, s] = Selbrin(S, 1, 3, -1)', '', 'same(f, sf) && same(s, ss)', 0
+}];
+% Too few and too many inputs.
+cases = [cases; {
+  'Korvath()', "There must be at least 5 input(s).\n", 'refused', 0
+  '[f, t, s] = Korvath(K, 0.5, 1, 1)', "There must be at least 5 input(s).\n", 'refused', 0
+  '[f, t, s] = Korvath(K, 0.5, 1, 1, 0, ''extra'', {})', '', korvath_out, 0
+  'Selbrin()', "There must be at least 4 input(s).\n", 'refused', 0
+  '[f, t, s] = Selbrin(S, 1, 3)', "There must be at least 4 input(s).\n", 'refused', 0
+  '[f, t, s] = Selbrin(S, 1, 3, 0, @sin)', '', 'same(f, sf) && same(s, ss)', 0
+}];
+% Fewer and more outputs than the call stores.
+cases = [cases; {
+  'Korvath(K, 0.5, 1, 1, 0)', '', 'same(ans, kf)', 0
+  'f = Korvath(K, 0.5, 1, 1, 0)', '', 'same(f, kf)', 0
+  '[f, t] = Korvath(K, 0.5, 1, 1, 0)', '', 'same(f, kf) && time_ok(t)', 0
+  '[f, t, s, x] = Korvath(K, 0.5, 1, 1, 0)', '', 'octave:element number 4 undefined in return list', 0
+  'Selbrin(S, 1, 3, 0)', '', 'same(ans, sf)', 0
+  'f = Selbrin(S, 1, 1, 0)', '', 'same(f, sf)', 0
+  '[f, t] = Selbrin(S, 1, 3, 0)', '', 'same(f, sf) && time_ok(t)', 0
+  '[f, t, s] = Selbrin(S, 1, 1, 0)', '', 'octave:element number 3 undefined in return list', 0
+  '[f, t, s] = Selbrin(S, 1, 2, 0)', '', 'octave:element number 3 undefined in return list', 0
+  '[f, t, s] = Selbrin(S, 1, 9, 0)', '', 'octave:element number 3 undefined in return list', 0
+  '[f, t, s, x] = Selbrin(S, 1, 3, 0)', '', 'octave:element number 4 undefined in return list', 0
+}];
+% k at and past its limits (N = 4).
+cases = [cases; {
+  '[f, t, s] = Korvath(K, 0.5, 3, 1, 0)', '', 'same(f, [1; 0; 1; 1]) && same(s, ks)', 0
+  '[f, t, s] = Korvath(O, 0.5, 3, 2, 0)', '', 'same(f, [1; 1; 0; 1]) && same(s, os)', 0
+  '[f, t, s] = Korvath(K, 0.5, 4, 1, 1)', 'error', 'same(f, zeros(4, 1)) && time_ok(t) && same(s, zeros(4, 1))', 0
+  '[f, t, s] = Korvath(K, 0.5, 4, 2, 1)', 'error', 'same(f, zeros(4, 1)) && time_ok(t) && same(s, zeros(4, 1))', 0
+  '[f, t, s] = Korvath(K, 0.5, 5, 1, 0)', 'error', 'same(f, zeros(4, 1)) && same(s, zeros(4, 1))', 0
+  '[f, t, s] = Korvath(K, 0.5, 2^31 - 1, 2, 0)', 'error', 'same(f, zeros(4, 1)) && same(s, zeros(4, 1))', 0
+  '[f, t, s] = Korvath(K, 0.5, -1, 1, 0)', '', 'same(f, zeros(4, 1)) && same(s, ks)', 0
+  '[f, t, s] = Korvath(K, 0.5, -2^31, 2, 0)', '', 'same(f, zeros(4, 1)) && same(s, oks)', 0
+  '[f, t, s] = Selbrin(S, 4, 3, 0)', '', 'same(f, ones(4, 1)) && same(s, ss)', 0
+  '[f, t] = Selbrin(S, 4, 2, 0)', '', 'same(f, ones(4, 1))', 0
+  '[f, t] = Selbrin(S, 4, 1, 0)', '', 'same(f, ones(4, 1))', 0
+  '[f, t, s] = Selbrin(S, 0, 3, 0)', '', 'same(f, zeros(4, 1)) && same(s, ss)', 0
+  '[f, t] = Selbrin(S, 0, 2, 1)', '', 'same(f, zeros(4, 1))', 1
+  '[f, t, s] = Selbrin(S, 5, 3, 1)', "k must be between 0 and N (N = 4), got 5; nothing was computed\n", 'same(f, zeros(4, 1)) && time_ok(t) && same(s, zeros(4, 1))', 0
+  '[f, t] = Selbrin(S, -1, 2, 1)', "k must be between 0 and N (N = 4), got -1; nothing was computed\n", 'same(f, zeros(4, 1)) && time_ok(t)', 0
+  '[f, t] = Selbrin(S, -2^31, 1, 0)', "k must be between 0 and N (N = 4), got -2147483648; nothing was computed\n", 'same(f, zeros(4, 1))', 0
+  '[f, t] = Selbrin(S, 2^31 - 1, 1, 0)', "k must be between 0 and N (N = 4), got 2147483647; nothing was computed\n", 'same(f, zeros(4, 1))', 0
+}];
+% Algorithm numbers that select nothing.
+cases = [cases; {
+  '[f, t, s] = Korvath(K, 0.5, 1, 0, 1)', '', nothing_ran, 0
+  '[f, t, s] = Korvath(K, 0.5, 1, 3, 1)', '', nothing_ran, 0
+  '[f, t, s] = Korvath(K, 0.5, 1, -1, 0)', '', nothing_ran, 0
+  '[f, t, s] = Korvath(K, 0.5, 9, 2^31 - 1, 0)', '', nothing_ran, 0
+  '[f, t, s] = Korvath(K, 0.5, 1, -2^31, 0)', '', nothing_ran, 0
+  '[f, t] = Selbrin(S, 1, 0, 1)', '', 'same(f, zeros(4, 1)) && same(t, 0)', 0
+  '[f, t] = Selbrin(S, 1, 4, 1)', '', 'same(f, zeros(4, 1)) && same(t, 0)', 0
+  '[f, t] = Selbrin(S, 9, -1, 0)', '', 'same(f, zeros(4, 1)) && same(t, 0)', 0
+  '[f, t] = Selbrin(S, 1, 2^31 - 1, 0)', '', 'same(f, zeros(4, 1)) && same(t, 0)', 0
+}];
+% Tables too wide for Otey's counts, and the widest it takes.
+cases = [cases; {
+  '[f, t, s] = Korvath(ones(2, 67), 0.5, 0, 2, 1)', "the Otey score counts subsets of at most 66 attributes; the input matrix has 67 columns\n", 'refused', 0
+  '[f, t, s] = Korvath(ones(2, 200), 0.5, 5, 2, 0)', "the Otey score counts subsets of at most 66 attributes; the input matrix has 200 columns\n", 'refused', 0
+  '[f, t, s] = Korvath(W66, 1, 1, 2, 0)', '', 'same(f, [1; 0]) && same(s, [w66score; w66score])', 0
+  '[f, t, s] = Korvath(ones(2, 67), 0.5, 0, 1, 0)', '', 'same(f, [0; 0]) && same(s, [1; 1])', 0
+}];
+
+% --- Run the table ---
+calls = 0;
+passed = 0;
+remove_run_logs();
+for i = 1:rows(cases)
+  [expression, expected_console, outcome, expected_logs] = cases{i, :};
+  clear f t s x ans;
+  raised = false;
+  message = '';
+  console = evalc(['try, ' expression '; catch caught, raised = true; message = caught.message; end']);
+  calls = calls + 1;
+  ok = true;
+  if ~strcmp(console, expected_console) && ~(isempty(console) && isempty(expected_console))
+    show_difference([expression ': console'], expected_console, console);
+    ok = false;
+  end
+  if strcmp(outcome, 'refused')
+    if ~raised || ~isempty(strtrim(message)) || exist('f', 'var') || exist('ans', 'var')
+      printf('FAILED: %s: expected the host error alone (raised %d, message "%s")\n', ...
+             expression, raised, message);
+      ok = false;
+    end
+  elseif strncmp(outcome, 'octave:', 7)
+    if ~raised || ~strcmp(message, outcome(8:end))
+      printf('FAILED: %s: expected Octave''s error "%s", got raised %d, "%s"\n', ...
+             expression, outcome(8:end), raised, message);
+      ok = false;
+    end
+  else
+    if raised
+      printf('FAILED: %s: raised "%s"\n', expression, message);
+      ok = false;
+    elseif ~eval(outcome)
+      printf('FAILED: %s: %s does not hold\n', expression, outcome);
+      ok = false;
+    end
+  end
+  written = run_logs();
+  if numel(written) ~= expected_logs
+    printf('FAILED: %s: %d run logs written, expected %d\n', expression, numel(written), ...
+           expected_logs);
+    ok = false;
+  end
+  remove_run_logs();
+  passed = passed + ok;
+end
+table_calls = calls;
+
+% --- Octave is alive and answers normal calls, twice in a row ---
+% (a heap object that outlived one call would die with the host's per-call
+% memory and break the next one).
+alive_from = passed;
+for round = 1:2
+  [f, t, s] = Korvath(K, 0.5, 1, 1, 0);
+  calls = calls + 1;
+  passed = passed + (same(f, kf) && time_ok(t) && same(s, ks));
+  [f, t, s] = Korvath(O, 0.5, 1, 2, 0);
+  calls = calls + 1;
+  passed = passed + (same(f, of) && time_ok(t) && same(s, os));
+  [f, t, s] = Selbrin(S, 1, 3, 0);
+  calls = calls + 1;
+  passed = passed + (same(f, sf) && time_ok(t) && same(s, ss));
+  [f, t] = Selbrin(Sclean, 2, 3, 0);
+  calls = calls + 1;
+  passed = passed + same(f, soddf);
+end
+if passed - alive_from ~= 8
+  printf('FAILED: normal calls after the bad-input table\n');
+end
+
+% The logging calls of the folder checks and what they must return: the
+% same results as with a writable log.
+logged = {
+  '[f, t, s] = Korvath(Big, 0.3, 2, 1, 1)', 'fimFPOF '
+  '[f, t, s] = Korvath(O, 0.5, 1, 2, 1)', 'fimOtey '
+  '[f, t] = Selbrin(S, 1, 2, 1)', 'greedy '
+  '[f, t, s] = Selbrin(S, 1, 3, 1)', 'avf '
+};
+% 240 records: an FPOF log far larger than the 16 KiB disk below.
+Big = repmat([1 2 3; 1 2 0; 1 0 3; 4 5 6], 60, 1);
+reference = cell(rows(logged), 2);
+for i = 1:rows(logged)
+  clear f t s;
+  evalc([logged{i, 1} ';']);
+  if ~exist('s', 'var')
+    s = [];
+  end
+  names = run_logs();
+  reference(i, :) = {[f; s], read_text(names{1})};
+  remove_run_logs();
+end
+if numel(reference{1, 2}) < 32768
+  error('robustness_bad_inputs: the big FPOF log is too small for the full-disk check');
+end
+
+% Runs the logging calls in the current folder; each must return the
+% reference results and print exactly one line matching the pattern built
+% from its word. Returns the number of calls and of passes.
+function [count, good] = logging_calls(logged, reference, line_pattern, K, O, S, Big)
+  count = 0;
+  good = 0;
+  for i = 1:rows(logged)
+    clear f t s;
+    console = evalc([logged{i, 1} ';']);
+    if ~exist('s', 'var')
+      s = [];
+    end
+    count = count + 1;
+    pattern = strrep(line_pattern, 'WORD', logged{i, 2});
+    ok = isequaln([f; s], reference{i, 1}) && time_ok(t);
+    ok = ok && ~isempty(regexp(console, pattern, 'once'));
+    if ~ok
+      printf('FAILED: %s: results or console line; console:\n%s\n', logged{i, 1}, console);
+    end
+    good = good + ok;
+  end
+end
+
+% --- A current folder where the run log cannot be created ---
+[~, uid] = system('id -u');
+blocked = fullfile(home_folder, 'unwritable');
+mkdir(blocked);
+mounted = false;
+if str2double(uid) ~= 0
+  system(['chmod 555 ''' blocked '''']);
+  reason = 'Permission denied';
+elseif shell(['mount -t tmpfs -o ro,size=16k tmpfs ''' blocked ''''])
+  mounted = true;
+  reason = 'Read-only file system';
+else
+  % Root writes anywhere: occupy the names the logs can take in the
+  % coming minute with folders.
+  now_seconds = floor(time());
+  words = {'fimFPOF ', 'fimOtey ', 'greedy ', 'avf '};
+  for w = 1:numel(words)
+    for second = now_seconds - 1:now_seconds + 60
+      text = ctime(second);
+      name = [words{w} strrep(text(1:end - 1), ':', '') '.txt'];
+      mkdir(fullfile(blocked, name));
+    end
+  end
+  reason = 'Is a directory';
+end
+printf('robustness_bad_inputs: unwritable folder (%s)\n', reason);
+unwind_protect
+  cd(blocked);
+  pattern = ['^Could not create the run log "WORD[A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] ' ...
+             '[0-9]{6} [0-9]{4}\.txt" \(' reason '\); the run goes on without it\.\n$'];
+  [count, good] = logging_calls(logged, reference, pattern, K, O, S, Big);
+  calls = calls + count;
+  passed = passed + good;
+  if ~isempty(run_logs())
+    printf('FAILED: a run log appeared in the unwritable folder\n');
+    passed = passed - 1;
+  end
+unwind_protect_cleanup
+  cd(home_folder);
+  if mounted
+    system(['umount ''' blocked '''']);
+  else
+    system(['chmod 755 ''' blocked '''']);
+  end
+end_unwind_protect
+
+% --- A run log on a full disk ---
+disk = fullfile(home_folder, 'full-disk');
+mkdir(disk);
+if shell(['mount -t tmpfs -o size=16k tmpfs ''' disk ''''])
+  unwind_protect
+    cd(disk);
+    % The big FPOF log fills the disk part way through the run; the later,
+    % small logs fail when they are flushed at their close.
+    pattern = ['^Could not write the run log "WORD[A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] ' ...
+               '[0-9]{6} [0-9]{4}\.txt" \(No space left on device\); the file is incomplete\.\n$'];
+    [count, good] = logging_calls(logged, reference, pattern, K, O, S, Big);
+    calls = calls + count;
+    passed = passed + good;
+    partial = dir('fimFPOF *.txt');
+    if numel(partial) ~= 1
+      printf('FAILED: the partial FPOF log is missing\n');
+      passed = passed - 1;
+    else
+      text = read_text(partial(1).name);
+      complete = reference{1, 2};
+      if ~(numel(text) < numel(complete) && strncmp(text, complete, numel(text)))
+        printf('FAILED: the partial FPOF log is not a prefix of the complete one\n');
+        passed = passed - 1;
+      end
+    end
+  unwind_protect_cleanup
+    cd(home_folder);
+    system(['umount ''' disk '''']);
+  end_unwind_protect
+else
+  printf('robustness_bad_inputs: mount is not permitted here; the full-disk checks are skipped\n');
+end
+
+% --- Octave is still alive afterwards ---
+[f, t, s] = Korvath(K, 0.5, 1, 1, 0);
+calls = calls + 1;
+passed = passed + (same(f, kf) && same(s, ks));
+[f, t, s] = Selbrin(S, 1, 3, 0);
+calls = calls + 1;
+passed = passed + (same(f, sf) && same(s, ss));
+
+printf('robustness_bad_inputs: %d calls (%d in the bad-input table), %d passed\n', calls, ...
+       table_calls, passed);
+if passed ~= calls
+  error('robustness_bad_inputs: %d of %d calls failed', calls - passed, calls);
+end
