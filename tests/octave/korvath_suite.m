@@ -5,35 +5,6 @@
 % Runs in a fresh folder; fails by raising an error.
 1;
 
-function expect(condition, what)
-  if ~condition
-    error('korvath_suite: %s', what);
-  end
-end
-
-function expect_text(actual, expected, what)
-  if ~(strcmp(actual, expected) || (isempty(actual) && isempty(expected)))
-    printf('--- %s: expected\n%s\n--- got\n%s\n---\n', what, expected, actual);
-    error('korvath_suite: %s: text differs', what);
-  end
-end
-
-function text = read_text(name)
-  fid = fopen(name, 'r');
-  expect(fid >= 0, ['cannot open ' name]);
-  text = fread(fid, Inf, '*char')';
-  fclose(fid);
-  if isempty(text)
-    text = '';
-  end
-end
-
-% The names of the current folder's run logs that match `pattern`.
-function names = logs(pattern)
-  found = dir(pattern);
-  names = sort({found.name});
-end
-
 function remove_logs()
   found = [dir('fimFPOF *.txt'); dir('fimOtey *.txt')];
   for i = 1:numel(found)

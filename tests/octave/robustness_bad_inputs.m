@@ -38,18 +38,6 @@ function remove_run_logs()
   end
 end
 
-function text = read_text(name)
-  fid = fopen(name, 'r');
-  if fid < 0
-    error('robustness_bad_inputs: cannot read %s', name);
-  end
-  text = fread(fid, Inf, '*char')';
-  fclose(fid);
-  if isempty(text)
-    text = '';
-  end
-end
-
 function show_difference(what, expected, actual)
   printf('FAILED: %s\n--- expected\n%s\n--- got\n%s\n---\n', what, expected, actual);
 end

@@ -4,34 +4,6 @@
 % and the output counts. Runs in a fresh folder; fails by raising an error.
 1;
 
-function expect(condition, what)
-  if ~condition
-    error('selbrin_suite: %s', what);
-  end
-end
-
-function expect_text(actual, expected, what)
-  if ~(strcmp(actual, expected) || (isempty(actual) && isempty(expected)))
-    printf('--- %s: expected\n%s\n--- got\n%s\n---\n', what, expected, actual);
-    error('selbrin_suite: %s: text differs', what);
-  end
-end
-
-function text = read_text(name)
-  fid = fopen(name, 'r');
-  expect(fid >= 0, ['cannot open ' name]);
-  text = fread(fid, Inf, '*char')';
-  fclose(fid);
-  if isempty(text)
-    text = '';
-  end
-end
-
-function names = logs(pattern)
-  found = dir(pattern);
-  names = sort({found.name});
-end
-
 % True when the folder holds nothing but the runner's own capture files.
 function ok = no_files()
   found = dir('.');
