@@ -23,7 +23,7 @@
 #include "bench/mining_reference.h"
 #include "bench/selection_baselines.h"
 #include "host/standalone/standalone_host.h"
-#include "itemsets/gateway/korvath_gateway.h"
+#include "mex/korvath_gateway.h"
 #include "itemsets/scoring/outlier_selection.h"
 
 namespace bench {

@@ -26,7 +26,7 @@ void BM_Mine(benchmark::State& state, std::string file, uint32_t threshold) {
   const uint64_t allocationsBefore = AllocationRequests();
   for (auto _ : state) {
     TransactionListProvider provider(table);
-    AprioriMiner miner(NullStream());
+    AprioriMiner miner(nullptr);
     miner.Run(fraction, 0.0, provider);
     if (provider.Tally().itemsets != reference.tally.itemsets) {
       state.SkipWithError("a timed run found a different number of itemsets");

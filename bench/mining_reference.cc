@@ -17,7 +17,7 @@ const MiningReference& ReferenceRun(const std::string& file, uint32_t threshold)
   const TransactionTable& table = FimiTable(file);
   {
     TransactionListProvider provider(table, /*keepItemsets=*/true);
-    AprioriMiner miner(NullStream());
+    AprioriMiner miner(nullptr);
     miner.Run(FractionForThreshold(threshold, table.Count()), 0.0, provider);
     reference.tally = provider.Tally();
     reference.candidates = provider.CandidateCounts();

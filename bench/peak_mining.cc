@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   uint64_t itemsets = 0;
   if (threshold != 0) {
     bench::TransactionListProvider provider(table);
-    AprioriMiner miner(bench::NullStream());
+    AprioriMiner miner(nullptr);
     miner.Run(bench::FractionForThreshold(threshold, table.Count()), 0.0, provider);
     itemsets = provider.Tally().itemsets;
   }

@@ -23,7 +23,7 @@
 #include "bench/selection_baselines.h"
 #include "host/standalone/standalone_host.h"
 #if KORVATH_BENCH_HAVE_SELBRIN
-#include "entropy/selbrin_gateway.h"
+#include "mex/selbrin_gateway.h"
 #endif
 
 namespace bench {

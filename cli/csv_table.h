@@ -15,9 +15,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
-struct CsvTable {
+#include "coding/table_coding.h"
+
+struct CsvTable final : CategoryTable {
   std::string source;               // how messages name the input
   std::vector<std::string> header;  // the column names
   // The records' fields, record by record (records() x columns()).
@@ -30,6 +33,11 @@ struct CsvTable {
   const std::string& Cell(size_t record, size_t column) const {
     return cells[record * header.size() + column];
   }
+  size_t CategoryRows() const override { return records(); }
+  std::string_view CategoryCell(size_t row, size_t column) const override {
+    return Cell(row, column);
+  }
+
   // "line 12, column 5 (V5)" for messages.
   std::string Where(size_t line, size_t column) const;
 };

@@ -1,57 +1,41 @@
-// One detection run through a module's own entry point, on the standalone
-// host: the same code as the MEX files, called the way a MEX host calls it.
+// One detection run of the tool: a detector of the core, called directly on
+// the coded table.
 //
-// The modules write in two places: mexPrintf text (refusals, a run log that
-// cannot be created) goes to standard error once the call has returned, a
-// refusal as the text of the ToolError; the Apriori miner writes its
-// progress lines to the process's standard output (file descriptor 1). For
-// the length of the call descriptor 1 is pointed at standard error (or at
-// /dev/null when `quiet`), so that the tool's own standard output carries
-// the result alone.
+// The detectors write in two places, both standard error here: notices (a
+// run log that could not be written) and the miner's progress lines (left
+// out with `quiet`), so that standard output carries the result alone.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "cli/table_coding.h"
-
-enum class Module { kKorvath, kSelbrin };
+#include "coding/table_coding.h"
+#include "core/detector.h"
 
 struct MethodInfo {
   const char* name;   // the subcommand, e.g. "local-search"
   const char* title;  // e.g. "FPOF"
-  Module module;
-  int algorithm;            // the module's algorithm number
-  bool scored;              // returns a score per record
-  bool higherIsOutlying;    // direction of the scores
+  Detector detect;
+  bool itemsets;            // Korvath's: item numbers and a minimum support
+  bool writesLog;           // local search writes no run log
+  int64_t (*largestK)(int64_t records);
   const char* description;  // one line for the help text
 };
 
 // The five methods, in the order the help lists them.
 const std::array<MethodInfo, 5>& Methods();
 
-// The largest k the method accepts for n records (Korvath's methods need k
-// below n, Selbrin's allow k = n).
-size_t LargestK(const MethodInfo& method, size_t records);
-
 struct RunOptions {
   size_t k = 0;
   double minimumSupport = 0;  // Korvath's methods only
-  bool log = false;           // the module's run log, in the current folder
+  bool log = false;           // the method's run log, in the current folder
   bool quiet = false;         // discard the miner's progress lines
   std::string source;         // names the input in messages
 };
 
-struct DetectionResult {
-  std::vector<double> flags;   // 1 = flagged, per record
-  std::vector<double> scores;  // per record; empty for unscored methods
-  double milliseconds = 0;     // the module's own timing
-};
-
-// Runs the method on `matrix` (per-column codes for Selbrin, item numbers for
-// Korvath). A failed call (the host error) is a ToolError carrying the
-// module's reason.
+// Runs the method on `matrix` (per-column codes for Selbrin's methods, item
+// numbers for Korvath's). A refusal is a ToolError carrying its reason.
 DetectionResult RunDetection(const MethodInfo& method, const CodedMatrix& matrix,
                              const RunOptions& options);

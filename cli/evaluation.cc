@@ -5,11 +5,11 @@
 #include <limits>
 #include <numeric>
 
-Evaluation EvaluateFlags(const std::vector<double>& flags, const std::vector<bool>& inClass) {
+Evaluation EvaluateFlags(const std::vector<int32_t>& flags, const std::vector<bool>& inClass) {
   Evaluation result;
   result.records = flags.size();
   for (size_t i = 0; i < flags.size(); ++i) {
-    const bool flagged = flags[i] == 1.0;
+    const bool flagged = flags[i] == 1;
     result.flagged += flagged;
     result.classSize += inClass[i];
     result.hits += flagged && inClass[i];

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 struct Evaluation {
@@ -14,7 +15,7 @@ struct Evaluation {
 };
 
 // `flags` and `inClass` have one entry per record; a flag is 1 or 0.
-Evaluation EvaluateFlags(const std::vector<double>& flags, const std::vector<bool>& inClass);
+Evaluation EvaluateFlags(const std::vector<int32_t>& flags, const std::vector<bool>& inClass);
 
 // The ROC AUC of the scores as a detector of the class: the chance that a
 // random record of the class is more outlying than a random other record,

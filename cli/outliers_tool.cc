@@ -1,6 +1,8 @@
 #include "cli/outliers_tool.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -12,7 +14,6 @@
 #include "cli/detection_run.h"
 #include "cli/evaluation.h"
 #include "cli/result_output.h"
-#include "cli/table_coding.h"
 #include "cli/tool_error.h"
 
 namespace {
@@ -50,7 +51,7 @@ void AddMethod(CLI::App& app, const MethodInfo& method, ToolOptions& options) {
   command->add_option("-k,--outliers", options.k, "number of records to flag")
       ->required()
       ->type_name("K");
-  if (method.module == Module::kKorvath) {
+  if (method.itemsets) {
     command
         ->add_option("-s,--min-support", options.minimumSupport,
                      "minimum support of a frequent itemset, a fraction of the records "
@@ -76,9 +77,8 @@ void AddMethod(CLI::App& app, const MethodInfo& method, ToolOptions& options) {
                    "also write the numeric matrix handed to the module (CSV, no header)")
       ->type_name("FILE");
   command->add_flag("--log", options.log,
-                    method.module == Module::kSelbrin && method.algorithm == 1
-                        ? "switch the run log on (local-search writes none)"
-                        : "write the method's run log into the current folder");
+                    method.writesLog ? "write the method's run log into the current folder"
+                                     : "switch the run log on (local-search writes none)");
   command->add_flag("-q,--quiet", options.quiet, "discard the miner's progress lines");
   command->footer(kFooter);
 }
@@ -149,12 +149,13 @@ void PrintSummary(const MethodInfo& method, const CsvTable& table, size_t labelC
                evaluation.flagged);
   std::fprintf(stderr, "precision at k: %s\nrecall at k: %s\n",
                Fraction(evaluation.precision).c_str(), Fraction(evaluation.recall).c_str());
-  if (method.scored) {
-    const double auc = RocAuc(result.scores, inClass, method.higherIsOutlying);
+  if (result.direction != ScoreDirection::kNone) {
+    const bool higher = result.direction == ScoreDirection::kHigherIsOutlying;
+    const double auc = RocAuc(result.scores, inClass, higher);
     std::fprintf(
         stderr, "ROC AUC of the scores: %s (%s %s scores are more outlying)\n",
         std::isnan(auc) ? "undefined (a score is NaN or a class is empty)" : Fraction(auc).c_str(),
-        method.higherIsOutlying ? "higher" : "lower", method.title);
+        higher ? "higher" : "lower", method.title);
   }
 }
 
@@ -174,7 +175,8 @@ int Run(const MethodInfo& method, const ToolOptions& options) {
     if (j != labelColumn) columns.push_back(j);
   }
 
-  const size_t largest = LargestK(method, table.records());
+  const int64_t records = static_cast<int64_t>(table.records());
+  const size_t largest = static_cast<size_t>(std::max<int64_t>(method.largestK(records), 0));
   if (options.k < 1 || static_cast<unsigned long long>(options.k) > largest) {
     throw ToolError(table.source + ": -k " + std::to_string(options.k) +
                     " is out of range: " + method.name + " flags 1 to " + std::to_string(largest) +
@@ -202,7 +204,7 @@ int Run(const MethodInfo& method, const ToolOptions& options) {
   }
 
   const CategoryCoding coding = CodeColumns(table, columns);
-  const CodedMatrix matrix = method.module == Module::kKorvath ? ItemNumbers(coding) : coding.codes;
+  const CodedMatrix matrix = method.itemsets ? ItemNumbers(coding) : coding.codes;
 
   RunOptions run;
   run.k = static_cast<size_t>(options.k);

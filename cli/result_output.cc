@@ -29,8 +29,7 @@ void WriteResultCsv(std::FILE* stream, const DetectionResult& result) {
   const bool scored = !result.scores.empty();
   std::fputs(scored ? "record,flag,score\n" : "record,flag\n", stream);
   for (size_t i = 0; i < result.flags.size(); ++i) {
-    std::fprintf(stream, "%zu,", i + 1);
-    WriteNumber(stream, result.flags[i]);
+    std::fprintf(stream, "%zu,%d", i + 1, static_cast<int>(result.flags[i]));
     if (scored) {
       std::fputc(',', stream);
       WriteNumber(stream, result.scores[i]);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/detection_run.h"
-#include "cli/table_coding.h"
+#include "coding/table_coding.h"
 
 // "record,flag" or "record,flag,score", then one line per record: the record
 // number counted from 1 (the first record after the header is 1), the flag

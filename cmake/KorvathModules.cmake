@@ -1,6 +1,7 @@
-# How a module is put together. Every module is built twice from the same
-# sources: as a static library against the standalone host (tests, tools,
-# benchmarks) and, when mkoctfile is present, as a MEX file for GNU Octave.
+# How the tree is put together: host-free core libraries, built once, and
+# the doors over them. A MEX door's gateway is built twice: against the
+# standalone host (tests, fuzzers, benchmarks) and, when mkoctfile is
+# present, into a MEX file for GNU Octave.
 
 find_package(GTest)
 
@@ -20,18 +21,53 @@ endif()
 
 set(KORVATH_WARNINGS -Wall -Wextra -Wpedantic)
 
-# Host-independent sources compiled into every module, per host.
-set(KORVATH_COMMON_SOURCES
-  ${PROJECT_SOURCE_DIR}/host/call_boundary.cc
-  ${PROJECT_SOURCE_DIR}/host/data_matrix.cc
-  ${PROJECT_SOURCE_DIR}/host/scalar_input.cc
-  ${PROJECT_SOURCE_DIR}/runlog/run_log.cc)
+# korvath_sources(SECTION VAR): the sources that section [SECTION] of
+# cmake/sources.txt lists (with its "@other" sections taken in), as absolute
+# paths in VAR. matlab/build.m reads the same file.
+set(KORVATH_SOURCE_LIST ${PROJECT_SOURCE_DIR}/cmake/sources.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KORVATH_SOURCE_LIST})
+function(korvath_sources section var)
+  file(STRINGS ${KORVATH_SOURCE_LIST} lines)
+  set(current "")
+  set(found OFF)
+  set(result "")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^#")
+      continue()
+    elseif(line MATCHES "^\\[(.+)\\]$")
+      set(current ${CMAKE_MATCH_1})
+      if(current STREQUAL section)
+        set(found ON)
+      endif()
+    elseif(current STREQUAL section)
+      if(line MATCHES "^@(.+)$")
+        korvath_sources(${CMAKE_MATCH_1} included)
+        list(APPEND result ${included})
+      else()
+        list(APPEND result ${PROJECT_SOURCE_DIR}/${line})
+      endif()
+    endif()
+  endforeach()
+  if(NOT found)
+    message(FATAL_ERROR "cmake/sources.txt has no section [${section}]")
+  endif()
+  set(${var} ${result} PARENT_SCOPE)
+endfunction()
 
-# korvath_add_core_library(NAME SOURCES ...)
-# A host-free static library (plain C++ on plain data), linkable into the
-# standalone builds and into the MEX files alike.
+# The shared host layer: compiled once per host (the standalone host, and
+# Octave's inside each MEX file), because it calls the host's operations.
+korvath_sources(host_layer KORVATH_HOST_LAYER_SOURCES)
+
+# korvath_add_core_library(NAME [SOURCES ...] LIBS ...)
+# A host-free static library (plain C++ on plain data), built once and
+# linked into every door: the MEX files, the command-line tool, the tests.
+# Without SOURCES, the sources are section [NAME] of cmake/sources.txt.
 function(korvath_add_core_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    korvath_sources(${name} ARG_SOURCES)
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KORVATH_WARNINGS} -fvisibility=hidden
@@ -40,25 +76,46 @@ function(korvath_add_core_library name)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
-# korvath_add_module(NAME ENTRY entry.cc SOURCES a.cc b.cc ... LIBS core ...)
-#   NAME_standalone: static library of SOURCES (no entry point, no
-#                    allocator) against the standalone host.
+# korvath_add_mex_door(NAME ENTRY entry.cc SOURCES gateway.cc ... LIBS core ...
+#                      CORES section ...)
+#   NAME_gateway_standalone: static library of SOURCES (the gateway, no entry
+#                    point, no allocator) against the standalone host.
 #   NAME_entry_standalone: object library of ENTRY (mexFunction) against the
-#                    standalone host, for the gateway tests.
-#   NAME_mex:        NAME.mex for Octave: SOURCES, ENTRY and the module
-#                    allocator, exporting mexFunction alone.
-function(korvath_add_module name)
-  cmake_parse_arguments(ARG "" "ENTRY" "SOURCES;LIBS" ${ARGN})
-  add_library(${name}_standalone STATIC ${ARG_SOURCES})
-  target_include_directories(${name}_standalone PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name}_standalone PUBLIC korvath_common_standalone ${ARG_LIBS})
-  target_compile_options(${name}_standalone PRIVATE ${KORVATH_WARNINGS})
+#                    standalone host, for the fuzzers.
+#   NAME_mex:        NAME.mex for Octave: SOURCES, ENTRY, the host layer and
+#                    the module allocator over the core libraries, exporting
+#                    mexFunction alone.
+# The MEX file's section [NAME] of cmake/sources.txt (what matlab/build.m
+# compiles) must hold exactly the host layer, the allocator, SOURCES, ENTRY
+# and the sections of the core libraries in CORES.
+function(korvath_add_mex_door name)
+  cmake_parse_arguments(ARG "" "ENTRY" "SOURCES;LIBS;CORES" ${ARGN})
+  set(expected ${KORVATH_HOST_LAYER_SOURCES} ${PROJECT_SOURCE_DIR}/host/module_allocator.cc)
+  foreach(core IN LISTS ARG_CORES)
+    korvath_sources(${core} coreSources)
+    list(APPEND expected ${coreSources})
+  endforeach()
+  foreach(source IN LISTS ARG_SOURCES ARG_ENTRY)
+    list(APPEND expected ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+  endforeach()
+  korvath_sources(${name} listed)
+  list(SORT expected)
+  list(SORT listed)
+  if(NOT expected STREQUAL listed)
+    message(FATAL_ERROR "cmake/sources.txt: section [${name}] does not list what the "
+                        "${name} MEX file is built from:\n${expected}")
+  endif()
+  add_library(${name}_gateway_standalone STATIC ${ARG_SOURCES})
+  target_include_directories(${name}_gateway_standalone PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name}_gateway_standalone PUBLIC korvath_host_layer_standalone
+                        ${ARG_LIBS})
+  target_compile_options(${name}_gateway_standalone PRIVATE ${KORVATH_WARNINGS})
 
   add_library(${name}_entry_standalone OBJECT ${ARG_ENTRY})
-  target_link_libraries(${name}_entry_standalone PUBLIC ${name}_standalone)
+  target_link_libraries(${name}_entry_standalone PUBLIC ${name}_gateway_standalone)
 
   if(KORVATH_HAVE_OCTAVE)
-    add_library(${name}_mex MODULE ${ARG_SOURCES} ${ARG_ENTRY} ${KORVATH_COMMON_SOURCES}
+    add_library(${name}_mex MODULE ${ARG_SOURCES} ${ARG_ENTRY} ${KORVATH_HOST_LAYER_SOURCES}
                 ${PROJECT_SOURCE_DIR}/host/module_allocator.cc)
     target_include_directories(${name}_mex PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name}_mex PRIVATE ${ARG_LIBS})

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "entropy/score_selection.h"
+#include "core/flag_most_extreme.h"
 
 namespace {
 
@@ -39,11 +39,9 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
   if (k > n) return false;
   dataSet.AllocateFlags();
   dataSet.AllocateScores();
-  int32_t* flags = dataSet.flags.get();
-  double* scores = dataSet.scores.get();
+  int32_t* flags = dataSet.flags.data();
+  double* scores = dataSet.scores.data();
   if (dataSet.logEnabled) dataSet.logFile.Open("avf ");
-  std::fill(flags, flags + n, 0);
-  std::fill(scores, scores + n, 0.0);
 
   // A few attributes at a time: each column is read once, its codes kept
   // and counted; then the group's counts go into the scores, each record
@@ -90,7 +88,7 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
   const double entries = static_cast<double>(static_cast<uint64_t>(n) * m);
   for (uint32_t i = 0; i < n; ++i) scores[i] /= entries;
 
-  FlagLowestScores(scores, n, k, flags);
+  FlagMostExtreme(scores, n, k, ScoreDirection::kLowerIsOutlying, flags);
 
   for (uint32_t i = 0; i < k; ++i) {
     dataSet.logFile.Printf("Point %d\t\tScore: %f\t\tFlag: %d\n", static_cast<int>(i), scores[i],

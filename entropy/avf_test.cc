@@ -68,7 +68,7 @@ TEST(Avf, ScoresAreMeanRelativeFrequenciesAndTheLowestAreFlagged) {
     c.table.BindTo(dataSet);
     ASSERT_TRUE(Avf(dataSet, c.k)) << c.name;
     EXPECT_EQ(FlagsOf(dataSet), c.flags) << c.name;
-    ASSERT_NE(dataSet.scores, nullptr) << c.name;
+    ASSERT_EQ(dataSet.scores.size(), dataSet.recordCount) << c.name;
     for (uint32_t i = 0; i < dataSet.recordCount; ++i) {
       if (std::isnan(c.scores[0])) {
         EXPECT_TRUE(std::isnan(dataSet.scores[i])) << c.name << " record " << i;
@@ -87,8 +87,8 @@ TEST(Avf, RefusesKAboveNWithoutAllocatingCountingOrLogging) {
     table.BindTo(dataSet);
     dataSet.logEnabled = true;
     EXPECT_FALSE(Avf(dataSet, k)) << k;
-    EXPECT_EQ(dataSet.flags, nullptr) << k;
-    EXPECT_EQ(dataSet.scores, nullptr) << k;
+    EXPECT_TRUE(dataSet.flags.empty()) << k;
+    EXPECT_TRUE(dataSet.scores.empty()) << k;
     EXPECT_EQ(dataSet.Entropy(3), 0.0) << k;  // nothing counted
     EXPECT_FALSE(dataSet.logFile.IsOpen()) << k;
   }

@@ -3,15 +3,6 @@
 #include <algorithm>
 
 #include "entropy/code_slots.h"
-#include "host/data_matrix.h"
-#include "host/gateway_args.h"
-
-void CategoricalDataSet::Load(const GatewayArgs& args) {
-  const mxArray* matrix = args.nrhs > 0 ? args.prhs[0] : nullptr;
-  CheckDataMatrix(matrix);
-  Bind(static_cast<const double*>(mxGetData(matrix)), static_cast<uint32_t>(mxGetM(matrix)),
-       static_cast<uint32_t>(mxGetN(matrix)));
-}
 
 void CategoricalDataSet::Bind(const double* entries, uint32_t rows, uint32_t columns) {
   data = entries;
@@ -21,8 +12,8 @@ void CategoricalDataSet::Bind(const double* entries, uint32_t rows, uint32_t col
 }
 
 void CategoricalDataSet::Release() {
-  flags.reset();
-  scores.reset();
+  std::vector<int32_t>().swap(flags);
+  std::vector<double>().swap(scores);
   std::vector<ValueCountTable>().swap(valueCounts);
   logFile.Close();
 }
@@ -76,6 +67,12 @@ double CategoricalDataSet::Entropy(uint32_t total) const {
   return sum;
 }
 
-void CategoricalDataSet::AllocateFlags() { flags.reset(new int32_t[recordCount]); }
+void CategoricalDataSet::AllocateFlags() {
+  std::vector<int32_t>().swap(flags);
+  flags.assign(recordCount, 0);
+}
 
-void CategoricalDataSet::AllocateScores() { scores.reset(new double[recordCount]); }
+void CategoricalDataSet::AllocateScores() {
+  std::vector<double>().swap(scores);
+  scores.assign(recordCount, 0.0);
+}

@@ -1,5 +1,5 @@
 // CategoricalDataSet: the per-call object of the Selbrin module. It views the
-// caller's data matrix in place (one record per row, one categorical
+// caller's table in place (one record per row, one categorical
 // attribute per column, each entry a value code stored as a double), holds
 // one ValueCountTable per attribute, the result arrays and the run log, and
 // releases all of them when it goes, also when an exception passes.
@@ -11,22 +11,14 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+#include "core/table_view.h"
+#include "entropy/value_code.h"
 #include "entropy/value_count_table.h"
 #include "runlog/run_log.h"
 
-struct GatewayArgs;
-class CategoricalDataSet;
 class CodeSlots;
-
-// Called after every exchange that Greedy or LocalSearch carries out, with
-// the entropy then in force and its total; the counted set is then exactly
-// the records whose flag is 0. For tests; no method pays more than a null
-// test for it.
-using ExchangeObserver = void (*)(void* context, const CategoricalDataSet& dataSet, double entropy,
-                                  uint32_t total);
 
 class CategoricalDataSet {
  public:
@@ -35,23 +27,16 @@ class CategoricalDataSet {
   CategoricalDataSet& operator=(const CategoricalDataSet&) = delete;
   ~CategoricalDataSet() { Release(); }
 
-  // Checks input 0 of the call (refusing, through the call boundary, a
-  // matrix that is missing, not double, complex or sparse) and binds it.
-  void Load(const GatewayArgs& args);
   // Binds a column-major table of rows x columns entries, borrowed for the
   // data set's life, and creates one empty table per attribute. Reads no
   // entry.
   void Bind(const double* entries, uint32_t rows, uint32_t columns);
+  void Bind(const TableView& table) { Bind(table.values, table.rows, table.columns); }
   // Frees flags, then scores, then the tables, then closes the log.
   void Release();
 
-  // The value code of an entry: truncated toward zero; NaN and entries
-  // whose truncation lies outside the signed 32-bit range give INT32_MIN.
-  static int32_t ValueCode(double entry) {
-    // Compare before converting: converting such a double is undefined.
-    if (entry > -2147483649.0 && entry < 2147483648.0) return static_cast<int32_t>(entry);
-    return INT32_MIN;
-  }
+  // The value code of an entry (value_code.h).
+  static int32_t ValueCode(double entry) { return ::ValueCode(entry); }
   int32_t Code(uint32_t record, uint32_t attribute) const {
     return ValueCode(
         data[static_cast<size_t>(record) + static_cast<size_t>(attribute) * recordCount]);
@@ -70,7 +55,7 @@ class CategoricalDataSet {
   // in order and, within each, over its codes in ascending order.
   double Entropy(uint32_t total) const;
 
-  // Result arrays of N entries (uninitialised); replace any held before.
+  // Result arrays of N zero entries; replace any held before.
   void AllocateFlags();
   void AllocateScores();
 
@@ -78,11 +63,8 @@ class CategoricalDataSet {
   uint32_t recordCount = 0;     // N
   uint32_t attributeCount = 0;  // M
   const double* data = nullptr;
-  std::unique_ptr<int32_t[]> flags;  // 1 = outlier
-  std::unique_ptr<double[]> scores;  // Avf only
+  std::vector<int32_t> flags;   // 1 = outlier; empty until a method runs
+  std::vector<double> scores;   // Avf only
   std::vector<ValueCountTable> valueCounts;
   bool logEnabled = false;
-
-  ExchangeObserver exchangeObserver = nullptr;
-  void* observerContext = nullptr;
 };

@@ -84,7 +84,7 @@ TEST(CategoricalDataSet, ReleaseFreesEverythingAndCanBeRepeated) {
   EXPECT_GT(standalone::LiveBlocks(), before);
   dataSet.Release();
   EXPECT_EQ(standalone::LiveBlocks(), before);
-  EXPECT_EQ(dataSet.flags, nullptr);
+  EXPECT_TRUE(dataSet.flags.empty());
   EXPECT_TRUE(dataSet.valueCounts.empty());
   dataSet.Release();
   // A second Bind replaces the tables of the first.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "entropy/categorical_data_set.h"
+#include "entropy/value_code.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void CodeSlots::Build(const double* entries, uint32_t rows, uint32_t columns) {
     int32_t low = INT32_MAX;
     int32_t high = INT32_MIN;
     for (uint32_t i = 0; i < rows; ++i) {
-      const int32_t code = CategoricalDataSet::ValueCode(source[i]);
+      const int32_t code = ValueCode(source[i]);
       column[i] = static_cast<uint32_t>(code);
       low = std::min(low, code);
       high = std::max(high, code);

@@ -26,7 +26,7 @@ class CodeSlots {
   CodeSlots& operator=(const CodeSlots&) = delete;
 
   // Reads the rows x columns entries of the column-major table `entries`
-  // (each through CategoricalDataSet::ValueCode) and numbers the slots.
+  // (each through ValueCode, value_code.h) and numbers the slots.
   // Throws std::length_error when the distinct codes of all attributes
   // together would need more than 2^32 - 1 slots.
   void Build(const double* entries, uint32_t rows, uint32_t columns);

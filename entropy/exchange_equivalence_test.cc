@@ -13,6 +13,7 @@
 
 #include "entropy/entropy_term.h"
 #include "entropy/greedy.h"
+#include "entropy/exchange_watch.h"
 #include "entropy/local_search.h"
 #include "entropy/test_tables.h"
 
@@ -85,11 +86,10 @@ struct Recomputation {
     lastError = error;
   }
 
-  void Attach(CategoricalDataSet& dataSet) {
+  ExchangeWatch Attach() {
     lastError = 0.0;
     lastTotal = UINT32_MAX;
-    dataSet.exchangeObserver = Observe;
-    dataSet.observerContext = this;
+    return ExchangeWatch{Observe, this};
   }
 
   long exchanges = 0;
@@ -118,14 +118,12 @@ TEST(ExchangeEquivalence, IncrementalEntropyMatchesAFullRecomputation) {
       {
         CategoricalDataSet dataSet;
         table.BindTo(dataSet);
-        greedy.Attach(dataSet);
-        ASSERT_TRUE(Greedy(dataSet, k));
+        ASSERT_TRUE(GreedyWatched(dataSet, k, greedy.Attach()));
       }
       {
         CategoricalDataSet dataSet;
         table.BindTo(dataSet);
-        local.Attach(dataSet);
-        ASSERT_TRUE(LocalSearch(dataSet, k));
+        ASSERT_TRUE(LocalSearchWatched(dataSet, k, local.Attach()));
       }
       if (HasFatalFailure()) return;
     }

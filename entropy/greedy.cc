@@ -5,6 +5,7 @@
 
 #include "entropy/code_slots.h"
 #include "entropy/entropy_term_table.h"
+#include "entropy/exchange_watch.h"
 
 // How the steps are computed. The records of a scan (those no earlier scan
 // flagged, the candidate among them) stay the same through the scan: an
@@ -40,13 +41,14 @@ __attribute__((noinline)) double AddSteps(double start, const int32_t* counts,
 
 }  // namespace
 
-bool Greedy(CategoricalDataSet& dataSet, uint32_t k) {
+bool Greedy(CategoricalDataSet& dataSet, uint32_t k) { return GreedyWatched(dataSet, k, {}); }
+
+bool GreedyWatched(CategoricalDataSet& dataSet, uint32_t k, const ExchangeWatch& watch) {
   const uint32_t n = dataSet.recordCount;
   const uint32_t m = dataSet.attributeCount;
   if (k > n) return false;
   dataSet.AllocateFlags();
-  int32_t* flags = dataSet.flags.get();
-  std::fill(flags, flags + n, 0);
+  int32_t* flags = dataSet.flags.data();
 
   // The counting pass, through the slots: every record counts.
   CodeSlots slots;
@@ -132,9 +134,7 @@ bool Greedy(CategoricalDataSet& dataSet, uint32_t k) {
         for (uint32_t j = 0; j < m; ++j) curSlots[j] = slots.Slot(cur, j);
         returned = returnCandidate(entropy);
         if (logging) log.Printf("Switched!!!\n\n");
-        if (dataSet.exchangeObserver != nullptr) {
-          dataSet.exchangeObserver(dataSet.observerContext, dataSet, entropy, total);
-        }
+        watch.Exchanged(dataSet, entropy, total);
       } else if (logging) {
         log.Printf("Not Switched!!!\n\n");
       }

@@ -106,7 +106,7 @@ TEST(Greedy, RefusesKAboveNWithoutAllocatingCountingOrLogging) {
     table.BindTo(dataSet);
     dataSet.logEnabled = true;
     EXPECT_FALSE(Greedy(dataSet, k));
-    EXPECT_EQ(dataSet.flags, nullptr);
+    EXPECT_TRUE(dataSet.flags.empty());
     EXPECT_EQ(dataSet.Entropy(3), 0.0);
   }
   EXPECT_TRUE(folder.Files().empty());

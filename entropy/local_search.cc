@@ -7,6 +7,7 @@
 
 #include "entropy/code_slots.h"
 #include "entropy/entropy_term_table.h"
+#include "entropy/exchange_watch.h"
 
 // How the steps are computed. T is fixed for the whole run, so every term
 // comes from one table, and each slot keeps the two terms that an outlier's
@@ -85,11 +86,15 @@ __attribute__((noinline)) double TakeOut(double start, const int32_t* counts, co
 }  // namespace
 
 bool LocalSearch(CategoricalDataSet& dataSet, uint32_t k) {
+  return LocalSearchWatched(dataSet, k, {});
+}
+
+bool LocalSearchWatched(CategoricalDataSet& dataSet, uint32_t k, const ExchangeWatch& watch) {
   const uint32_t n = dataSet.recordCount;
   const uint32_t m = dataSet.attributeCount;
   if (k > n) return false;
   dataSet.AllocateFlags();
-  int32_t* flags = dataSet.flags.get();
+  int32_t* flags = dataSet.flags.data();
   for (uint32_t i = 0; i < n; ++i) flags[i] = i < k ? 1 : 0;
 
   // The counting pass, through the slots: records k to N - 1 count.
@@ -188,9 +193,7 @@ bool LocalSearch(CategoricalDataSet& dataSet, uint32_t k) {
       outliers.insert(outliers.begin() + static_cast<std::ptrdiff_t>(place), d);
       outlierSlots.insert(rowAt(place), dSlots.begin(), dSlots.end());
       exchanged = true;
-      if (dataSet.exchangeObserver != nullptr) {
-        dataSet.exchangeObserver(dataSet.observerContext, dataSet, entropy, total);
-      }
+      watch.Exchanged(dataSet, entropy, total);
     }
     if (!exchanged) return true;
     if (SeenBefore(outliers, history)) return true;

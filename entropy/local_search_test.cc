@@ -1,3 +1,4 @@
+#include "entropy/exchange_watch.h"
 #include "entropy/local_search.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,8 @@ struct ExchangeCounter {
     ExchangeCounter& counter = *static_cast<ExchangeCounter*>(context);
     if (++counter.exchanges > counter.limit) throw std::runtime_error("the search does not end");
   }
-  void Attach(CategoricalDataSet& dataSet) {
-    dataSet.exchangeObserver = Observe;
-    dataSet.observerContext = this;
+  ExchangeWatch Attach() {
+    return ExchangeWatch{Observe, this};
   }
   int exchanges = 0;
   int limit = 100000;
@@ -54,8 +54,7 @@ TEST(LocalSearch, WorkedAndEdgeCases) {
     CategoricalDataSet dataSet;
     c.table.BindTo(dataSet);
     ExchangeCounter counter;
-    counter.Attach(dataSet);
-    ASSERT_TRUE(LocalSearch(dataSet, c.k)) << c.name;
+    ASSERT_TRUE(LocalSearchWatched(dataSet, c.k, counter.Attach())) << c.name;
     EXPECT_EQ(FlagsOf(dataSet), c.flags) << c.name;
     EXPECT_EQ(counter.exchanges, c.exchanges) << c.name;
   }
@@ -68,7 +67,7 @@ TEST(LocalSearch, RefusesKAboveNAndNeverWritesALog) {
     CategoricalDataSet dataSet;
     table.BindTo(dataSet);
     EXPECT_FALSE(LocalSearch(dataSet, k));
-    EXPECT_EQ(dataSet.flags, nullptr);
+    EXPECT_TRUE(dataSet.flags.empty());
     EXPECT_EQ(dataSet.Entropy(3), 0.0);
   }
   CategoricalDataSet dataSet;
@@ -87,8 +86,7 @@ TEST(LocalSearch, EndsWhenAPassRepeatsTheOutlierSetOfAnEarlierOne) {
   table.BindTo(dataSet);
   ExchangeCounter counter;
   counter.limit = 1000;
-  counter.Attach(dataSet);
-  ASSERT_TRUE(LocalSearch(dataSet, 4));
+  ASSERT_TRUE(LocalSearchWatched(dataSet, 4, counter.Attach()));
   EXPECT_EQ(FlagsOf(dataSet), Ones(9, {1, 4, 7, 8}));
   EXPECT_LT(counter.exchanges, 20);
 }
@@ -103,8 +101,7 @@ TEST(LocalSearch, NeverExchangesIdenticalRecords) {
         CategoricalDataSet dataSet;
         table.BindTo(dataSet);
         ExchangeCounter counter;
-        counter.Attach(dataSet);
-        ASSERT_TRUE(LocalSearch(dataSet, k));
+        ASSERT_TRUE(LocalSearchWatched(dataSet, k, counter.Attach()));
         std::vector<int32_t> expected(n, 0);
         for (uint32_t i = 0; i < k; ++i) expected[i] = 1;
         EXPECT_EQ(FlagsOf(dataSet), expected) << n << " x " << m << ", k = " << k;
@@ -148,8 +145,7 @@ TEST(LocalSearch, EndsAtALocalOptimumOfSingleExchanges) {
     CategoricalDataSet dataSet;
     table.BindTo(dataSet);
     ExchangeCounter counter;
-    counter.Attach(dataSet);
-    ASSERT_TRUE(LocalSearch(dataSet, k));
+    ASSERT_TRUE(LocalSearchWatched(dataSet, k, counter.Attach()));
     std::vector<int32_t> flags = FlagsOf(dataSet);
     uint32_t flagged = 0;
     for (const int32_t flag : flags) flagged += static_cast<uint32_t>(flag);

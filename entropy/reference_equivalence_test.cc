@@ -14,9 +14,10 @@
 
 #include "entropy/avf.h"
 #include "entropy/greedy.h"
+#include "entropy/exchange_watch.h"
 #include "entropy/local_search.h"
-#include "entropy/reference_methods.h"
-#include "entropy/selbrin_gateway.h"
+#include "reference/reference_methods.h"
+#include "mex/selbrin_gateway.h"
 #include "entropy/test_tables.h"
 #include "host/standalone/standalone_host.h"
 
@@ -25,7 +26,15 @@ namespace {
 using selbrintest::ScratchFolder;
 using selbrintest::Table;
 
-using Method = bool (*)(CategoricalDataSet&, uint32_t);
+using Method = bool (*)(CategoricalDataSet&, uint32_t, const ExchangeWatch&);
+
+// Avf makes no exchanges: both forms under the watched signature.
+bool AvfWatched(CategoricalDataSet& dataSet, uint32_t k, const ExchangeWatch&) {
+  return Avf(dataSet, k);
+}
+bool ReferenceAvfWatched(CategoricalDataSet& dataSet, uint32_t k, const ExchangeWatch&) {
+  return reference::Avf(dataSet, k);
+}
 
 uint64_t Bits(double value) {
   uint64_t bits;
@@ -144,11 +153,9 @@ Run RunMethod(Method method, const Table& table, uint32_t k, bool logging,
     CategoricalDataSet dataSet;
     table.BindTo(dataSet);
     dataSet.logEnabled = logging;
-    dataSet.exchangeObserver = RecordExchange;
-    dataSet.observerContext = &run;
-    run.ran = method(dataSet, k);
+    run.ran = method(dataSet, k, ExchangeWatch{RecordExchange, &run});
     run.flags = selbrintest::FlagsOf(dataSet);
-    if (dataSet.scores != nullptr) {
+    if (!dataSet.scores.empty()) {
       for (uint32_t i = 0; i < dataSet.recordCount; ++i)
         run.scores.push_back(Bits(dataSet.scores[i]));
     }
@@ -163,9 +170,9 @@ struct MethodPair {
   Method plain;
 };
 const MethodPair kMethods[] = {
-    {"Avf", Avf, reference::Avf},
-    {"Greedy", Greedy, reference::Greedy},
-    {"LocalSearch", LocalSearch, reference::LocalSearch},
+    {"Avf", AvfWatched, ReferenceAvfWatched},
+    {"Greedy", GreedyWatched, reference::GreedyWatched},
+    {"LocalSearch", LocalSearchWatched, reference::LocalSearchWatched},
 };
 
 // Runs both versions and compares; returns the exchanges seen.
@@ -226,14 +233,14 @@ TEST(ReferenceEquivalence, LargerTables) {
       const Table table = RandomTable(random, static_cast<Shape>(shape), size.n, size.m);
       for (const MethodPair& method : kMethods) {
         // The local search would take long at k = N with this plain version.
-        if (method.optimised == LocalSearch && size.k == size.n) continue;
+        if (method.optimised == LocalSearchWatched && size.k == size.n) continue;
         const std::string what = std::string(method.name) + " (" +
                                  ShapeName(static_cast<Shape>(shape)) + ", " +
                                  std::to_string(size.n) + " x " + std::to_string(size.m) + "), k " +
                                  std::to_string(size.k);
         // Greedy's log grows with k N lines.
         const bool logging =
-            method.optimised == Avf || (method.optimised == Greedy && size.k <= 40);
+            method.optimised == AvfWatched || (method.optimised == GreedyWatched && size.k <= 40);
         ExpectSameRuns(method, table, size.k, logging, folder, what);
         if (HasFailure()) return;
       }
@@ -243,8 +250,9 @@ TEST(ReferenceEquivalence, LargerTables) {
 
 // Whole calls through the gateway with the reference methods in place.
 void ReferenceEntry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  SelbrinGatewayWith(SelbrinMethods{reference::LocalSearch, reference::Greedy, reference::Avf},
-                     nlhs, plhs, nrhs, prhs);
+  SelbrinGatewayWith(
+      SelbrinDetectors{reference::DetectLocalSearch, reference::DetectGreedy, reference::DetectAvf},
+      nlhs, plhs, nrhs, prhs);
 }
 
 struct CallSeen {

@@ -42,8 +42,7 @@ struct Table {
 };
 
 inline std::vector<int32_t> FlagsOf(const CategoricalDataSet& dataSet) {
-  if (dataSet.flags == nullptr) return {};
-  return std::vector<int32_t>(dataSet.flags.get(), dataSet.flags.get() + dataSet.recordCount);
+  return dataSet.flags;
 }
 
 // Flags with ones at the given records.

@@ -11,6 +11,10 @@ void CallOutcome::Fail(const char* text) {
   std::snprintf(message, sizeof message, "%s", text);
 }
 
+CallFailure::CallFailure(const char* text) {
+  std::snprintf(text_, sizeof text_, "%s", text);
+}
+
 void RaiseHostError(const CallOutcome& outcome) {
   if (outcome.failed) mexErrMsgTxt(outcome.message);
 }

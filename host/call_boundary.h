@@ -19,6 +19,17 @@ struct CallOutcome {
   void Fail(const char* text);
 };
 
+// A failure whose text becomes the host error (e.g. the miner's memory
+// budget). Holds its text in place: no heap object travels with it.
+class CallFailure : public std::exception {
+ public:
+  explicit CallFailure(const char* text);
+  const char* what() const noexcept override { return text_; }
+
+ private:
+  char text_[256];
+};
+
 // Runs body(); returns what happened. Never lets an exception out: a host
 // that meets one aborts (Octave does for everything but std::bad_alloc).
 template <class Body>

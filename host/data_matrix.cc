@@ -24,3 +24,13 @@ void CheckDataMatrix(const mxArray* matrix) {
         static_cast<unsigned long long>(columns));
   }
 }
+
+TableView ReadDataMatrix(const GatewayArgs& args) {
+  const mxArray* matrix = args.nrhs > 0 ? args.prhs[0] : nullptr;
+  CheckDataMatrix(matrix);
+  TableView table;
+  table.values = static_cast<const double*>(mxGetData(matrix));
+  table.rows = static_cast<uint32_t>(mxGetM(matrix));
+  table.columns = static_cast<uint32_t>(mxGetN(matrix));
+  return table;
+}

@@ -6,8 +6,8 @@ function build(outdir)
 %   build(OUTDIR)  builds both into OUTDIR (created if missing).
 %
 %   Runs unchanged under GNU Octave (its mex is mkoctfile --mex) and MATLAB
-%   on Linux or macOS (gcc or clang). The sources are every .cc file of the
-%   module's folders, test files excepted. Both hosts get hidden symbol
+%   on Linux or macOS (gcc or clang). The sources of each MEX file are its
+%   section of cmake/sources.txt, the list CMake builds from too. Both hosts get hidden symbol
 %   visibility, so that mexFunction is the only export; Octave also gets a
 %   version script and a static C++ runtime, so that the module's own
 %   allocator serves every allocation inside it (MATLAB's mex brings its own
@@ -22,23 +22,14 @@ if ~exist(outdir, 'dir')
   mkdir(outdir);
 end
 
-common = {fullfile(root, 'host', 'call_boundary.cc'), ...
-          fullfile(root, 'host', 'data_matrix.cc'), ...
-          fullfile(root, 'host', 'scalar_input.cc'), ...
-          fullfile(root, 'host', 'module_allocator.cc'), ...
-          fullfile(root, 'runlog', 'run_log.cc')};
-
 modules = struct('name', {'Korvath', 'Selbrin'}, ...
-                 'folders', {{fullfile('itemsets', 'gateway'), ...
-                              fullfile('itemsets', 'mining'), ...
-                              fullfile('itemsets', 'scoring')}, ...
-                             {'entropy'}}, ...
                  'flags', {'', ' -ffp-contract=off'});
 % Selbrin's flags hang on the last bits of its entropies: no fused
 % multiply-add may change them.
+sections = read_source_list(fullfile(root, 'cmake', 'sources.txt'));
 
 for m = 1:numel(modules)
-  sources = [common, module_sources(root, modules(m).folders)];
+  sources = section_sources(root, sections, modules(m).name);
   fprintf('Building %s from %d sources into %s\n', modules(m).name, ...
           numel(sources), outdir);
   if exist('OCTAVE_VERSION', 'builtin')
@@ -49,15 +40,40 @@ for m = 1:numel(modules)
 end
 end
 
-function sources = module_sources(root, folders)
+function sections = read_source_list(path)
+% The sections of the list: a struct of cell arrays of lines, by name.
+text = fileread(path);
+lines = regexp(text, '\r?\n', 'split');
+sections = struct();
+current = '';
+for i = 1:numel(lines)
+  line = strtrim(lines{i});
+  if isempty(line) || line(1) == '#'
+    continue;
+  end
+  name = regexp(line, '^\[(.+)\]$', 'tokens', 'once');
+  if ~isempty(name)
+    current = name{1};
+    sections.(current) = {};
+  elseif ~isempty(current)
+    sections.(current){end + 1} = line;
+  end
+end
+end
+
+function sources = section_sources(root, sections, name)
+% The section's files as full paths, "@other" sections taken in.
+if ~isfield(sections, name)
+  error('build:sources', 'cmake/sources.txt has no section [%s]', name);
+end
 sources = {};
-for f = 1:numel(folders)
-  listing = dir(fullfile(root, folders{f}, '*.cc'));
-  names = sort({listing.name});
-  for i = 1:numel(names)
-    if isempty(strfind(names{i}, '_test')) && isempty(strfind(names{i}, '_benchmark'))
-      sources{end + 1} = fullfile(root, folders{f}, names{i}); %#ok<AGROW>
-    end
+entries = sections.(name);
+for i = 1:numel(entries)
+  if entries{i}(1) == '@'
+    sources = [sources, section_sources(root, sections, entries{i}(2:end))]; %#ok<AGROW>
+  else
+    parts = strsplit(entries{i}, '/');
+    sources{end + 1} = fullfile(root, parts{:}); %#ok<AGROW>
   end
 end
 end

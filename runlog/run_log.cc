@@ -4,8 +4,6 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "host/mex_api.h"
-
 void RunLogFileName(const char* word, std::time_t when, char* name, size_t size) {
   char text[32];
   ctime_r(&when, text);  // "Www Mmm dd hh:mm:ss yyyy\n"
@@ -20,7 +18,16 @@ void RunLogFileName(const char* word, std::time_t when, char* name, size_t size)
   std::snprintf(name, size, "%s.txt", joined);
 }
 
-void RunLog::Open(const char* word) { OpenAt(word, std::time(nullptr)); }
+void RunLog::Open(const char* word) {
+  if (sink_ == nullptr) {
+    OpenAt(word, std::time(nullptr));
+    return;
+  }
+  Close();
+  std::snprintf(name_, sizeof name_, "%s", word);
+  sink_->Begin(word);
+  sinkOpen_ = true;
+}
 
 void RunLog::OpenAt(const char* word, std::time_t when) {
   char name[sizeof name_];
@@ -33,21 +40,34 @@ void RunLog::OpenPath(const char* path) {
   std::snprintf(name_, sizeof name_, "%s", path);
   file_ = std::fopen(name_, "w");
   if (file_ == nullptr) {
-    mexPrintf("Could not create the run log \"%s\" (%s); the run goes on without it.\n",
-              name_, std::strerror(errno));
+    SinkPrintf(notices_,
+               "Could not create the run log \"%s\" (%s); the run goes on without it.\n", name_,
+               std::strerror(errno));
   }
 }
 
 void RunLog::Printf(const char* format, ...) {
-  if (file_ == nullptr) return;
+  if (file_ != nullptr) {
+    va_list arguments;
+    va_start(arguments, format);
+    const int written = std::vfprintf(file_, format, arguments);
+    va_end(arguments);
+    if (written < 0 || std::ferror(file_)) Fail(errno);
+    return;
+  }
+  if (!sinkOpen_) return;
   va_list arguments;
   va_start(arguments, format);
-  const int written = std::vfprintf(file_, format, arguments);
+  SinkVPrintf(sink_, format, arguments);
   va_end(arguments);
-  if (written < 0 || std::ferror(file_)) Fail(errno);
 }
 
 void RunLog::Close() {
+  if (sinkOpen_) {
+    sinkOpen_ = false;
+    sink_->End();
+    return;
+  }
   if (file_ == nullptr) return;
   std::FILE* file = file_;
   file_ = nullptr;
@@ -55,8 +75,8 @@ void RunLog::Close() {
   const int flushError = errno;
   const bool closed = std::fclose(file) == 0;
   if (!flushed || !closed) {
-    mexPrintf("Could not write the run log \"%s\" (%s); the file is incomplete.\n",
-              name_, std::strerror(flushed ? errno : flushError));
+    SinkPrintf(notices_, "Could not write the run log \"%s\" (%s); the file is incomplete.\n",
+               name_, std::strerror(flushed ? errno : flushError));
   }
 }
 
@@ -64,6 +84,6 @@ void RunLog::Fail(int error) {
   std::FILE* file = file_;
   file_ = nullptr;
   std::fclose(file);
-  mexPrintf("Could not write the run log \"%s\" (%s); the file is incomplete.\n",
-            name_, std::strerror(error));
+  SinkPrintf(notices_, "Could not write the run log \"%s\" (%s); the file is incomplete.\n", name_,
+             std::strerror(error));
 }

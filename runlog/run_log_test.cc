@@ -7,7 +7,6 @@
 #include <sstream>
 #include <string>
 
-#include "host/standalone/standalone_host.h"
 
 namespace {
 
@@ -65,34 +64,60 @@ TEST(RunLog, WritesAndClosesOnce) {
   std::remove(name);
 }
 
-void OpensWhereItCannot(int, mxArray*[], int, const mxArray*[]) {
-  RunLog log;
-  log.Open("/nonexistent-folder/avf ");
-  log.Printf("lost %d", 1);
-}
-
 TEST(RunLog, ACreationFailureIsOneLineAndTheRunGoesOn) {
-  standalone::CallResult result = standalone::Call(OpensWhereItCannot, 1, {});
-  EXPECT_FALSE(result.failed);
-  EXPECT_EQ(result.printed.rfind("Could not create the run log \"/nonexistent-folder/avf ", 0), 0u)
-      << result.printed;
-  EXPECT_NE(result.printed.find("(No such file or directory); the run goes on without it.\n"),
+  StringSink notices;
+  {
+    RunLog log;
+    log.Route(&notices, nullptr);
+    log.Open("/nonexistent-folder/avf ");
+    log.Printf("lost %d", 1);
+  }
+  const std::string& printed = notices.Text();
+  EXPECT_EQ(printed.rfind("Could not create the run log \"/nonexistent-folder/avf ", 0), 0u)
+      << printed;
+  EXPECT_NE(printed.find("(No such file or directory); the run goes on without it.\n"),
             std::string::npos)
-      << result.printed;
+      << printed;
 }
 
 TEST(RunLog, AWriteFailureIsReportedOnceAndStopsTheLog) {
   // /dev/full accepts the open and fails every write with ENOSPC.
-  standalone::CallResult result = standalone::Call(
-      [](int, mxArray*[], int, const mxArray*[]) {
-        RunLog log;
-        log.OpenPath("/dev/full");
-        for (int i = 0; i < 100000; ++i) log.Printf("line %d\n", i);
-      },
-      1, {});
-  EXPECT_EQ(result.printed,
+  StringSink notices;
+  {
+    RunLog log;
+    log.Route(&notices, nullptr);
+    log.OpenPath("/dev/full");
+    for (int i = 0; i < 100000; ++i) log.Printf("line %d\n", i);
+  }
+  EXPECT_EQ(notices.Text(),
             "Could not write the run log \"/dev/full\" (No space left on device); the file is "
             "incomplete.\n");
+}
+
+// A log routed to a sink: the word begins it, every piece arrives in order,
+// long pieces whole, and it ends exactly once; no file is made.
+class KeptLogs final : public RunLogSink {
+ public:
+  void Begin(const char* word) override { text += std::string("[") + word + "]"; }
+  void Write(std::string_view piece) override { text.append(piece); }
+  void End() override { text += "[end]"; }
+  std::string text;
+};
+
+TEST(RunLog, ARoutedLogGoesToItsSinkWhole) {
+  KeptLogs kept;
+  const std::string longPiece(2000, 'x');
+  {
+    RunLog log;
+    log.Route(nullptr, &kept);
+    log.Open("greedy ");
+    EXPECT_TRUE(log.IsOpen());
+    log.Printf("Scan %d:\n\n", 0);
+    log.Printf("%s", longPiece.c_str());
+    log.Close();
+    log.Printf("not written");
+  }
+  EXPECT_EQ(kept.text, "[greedy ]Scan 0:\n\n" + longPiece + "[end]");
 }
 
 }  // namespace

@@ -13,9 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "core/table_view.h"
 #include "host/standalone/standalone_mex.h"
 
 namespace standalone {
+
+// A real double matrix as the cores read it, in place (tests that call a
+// core directly).
+inline TableView ViewOf(const mxArray* matrix) {
+  TableView table;
+  table.values = static_cast<const double*>(mxGetData(matrix));
+  table.rows = static_cast<uint32_t>(mxGetM(matrix));
+  table.columns = static_cast<uint32_t>(mxGetN(matrix));
+  return table;
+}
 
 using Entry = void (*)(int nlhs, mxArray* plhs[], int nrhs,
                        const mxArray* prhs[]);

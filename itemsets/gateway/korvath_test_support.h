@@ -139,14 +139,14 @@ inline Scored RunScorer(Scorer scorer, const mxArray* matrix, double minimumFreq
       result.recordCount = -7;
       result.attributeCount = -7;
       result.logEnabled = logEnabled;
-      TessarAprioriDataProvider provider(&args);
+      TessarAprioriDataProvider provider(standalone::ViewOf(args.prhs[0]));
       scored.ran = scorer(result, provider, minimumFrequency, k, DefaultMiningMemoryBudget());
       scored.recordCount = result.recordCount;
       scored.attributeCount = result.attributeCount;
-      scored.arrays = result.scores != nullptr || result.flags != nullptr;
-      if (result.scores != nullptr && result.flags != nullptr) {
-        scored.scores.assign(result.scores, result.scores + n);
-        scored.flags.assign(result.flags, result.flags + n);
+      scored.arrays = result.HasArrays();
+      if (!result.scores.empty() && !result.flags.empty()) {
+        scored.scores = result.scores;
+        scored.flags = result.flags;
       }
     }
     scored.leakedBlocks = standalone::LiveBlocks() - liveBefore;

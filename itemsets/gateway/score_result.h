@@ -1,28 +1,29 @@
 // ScoreResult: the per-call result record of Korvath. A scoring routine
-// fills it; the gateway copies the arrays into the outputs. It owns its two
-// arrays (plain host blocks) and its run log, and releases them when it goes,
-// on every way out of the call: flags first, then scores, then the log.
+// fills it; the detector hands its arrays on in the DetectionResult. It owns
+// its two arrays and its run log, and releases them when it goes, on every
+// way out of the call: flags first, then scores, then the log.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "core/text_sink.h"
 #include "runlog/run_log.h"
 
 struct ScoreResult {
   ScoreResult() = default;
   ScoreResult(const ScoreResult&) = delete;
   ScoreResult& operator=(const ScoreResult&) = delete;
-  ~ScoreResult() { FreeArrays(); }
 
-  // Frees any arrays held, then takes `count` zero scores and zero flags
-  // from the host allocator. Throws std::bad_alloc when the host has none.
+  // Replaces any arrays held by `count` zero scores and zero flags.
   void AllocateArrays(int32_t count);
-  void FreeArrays();
+  bool HasArrays() const { return !scores.empty() || !flags.empty(); }
 
-  RunLog log;                // open while a routine writes its trace
-  double* scores = nullptr;  // one per record, or null
-  int32_t* flags = nullptr;  // 1 = outlier, 0 = not; one per record, or null
+  RunLog log;                    // open while a routine writes its trace
+  std::vector<double> scores;    // one per record, or none
+  std::vector<int32_t> flags;    // 1 = outlier, 0 = not; one per record, or none
   int32_t recordCount = 0;
-  int32_t attributeCount = 0;  // set by the Otey routine only
+  int32_t attributeCount = 0;    // set by the Otey routine only
   bool logEnabled = false;
+  TextSink* progress = nullptr;  // the miner's progress lines (null: none)
 };

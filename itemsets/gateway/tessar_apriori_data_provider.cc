@@ -1,11 +1,9 @@
 #include "itemsets/gateway/tessar_apriori_data_provider.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
-
-#include "host/data_matrix.h"
-#include "host/input_refused.h"
 
 namespace {
 
@@ -13,24 +11,23 @@ constexpr double kItemValueLimit = 2147483648.0;  // 2^31
 
 }  // namespace
 
-TessarAprioriDataProvider::TessarAprioriDataProvider(const GatewayArgs* args) {
-  const mxArray* matrix = args->nrhs > 0 ? args->prhs[0] : nullptr;
-  CheckDataMatrix(matrix);
-  matrixView.array = matrix;
-  matrixView.rows = static_cast<uint32_t>(mxGetM(matrix));
-  matrixView.columns = static_cast<uint32_t>(mxGetN(matrix));
-  matrixView.values = static_cast<const double*>(mxGetData(matrix));
-
-  // Checked once here so that every later read may truncate without a test;
+Refusal CheckItemValues(const TableView& table) {
   // NaN and -Inf compare false and stay "no item".
-  const size_t count = size_t(matrixView.rows) * size_t(matrixView.columns);
+  const size_t count = size_t(table.rows) * size_t(table.columns);
   for (size_t i = 0; i < count; ++i) {
-    const double value = matrixView.values[i];
+    const double value = table.values[i];
     if (value >= kItemValueLimit) {
-      RefuseInput("the input matrix holds %.15g; item values must be below 2147483648\n", value);
+      char message[128];
+      std::snprintf(message, sizeof message,
+                    "the input matrix holds %.15g; item values must be below 2147483648\n", value);
+      return Refusal{RefusalKind::kInput, message};
     }
   }
+  return Refusal{};
 }
+
+TessarAprioriDataProvider::TessarAprioriDataProvider(const TableView& table)
+    : matrixView(table) {}
 
 int TessarAprioriDataProvider::NextTransaction(ItemSet& transaction) {
   if (cursor == matrixView.rows) {

@@ -4,36 +4,33 @@
 // Each matrix row is one transaction: the set of the row's positive entries,
 // each truncated toward zero to an item value. The value alone is the item
 // (equal values in two columns are one item, repeats in a row count once).
-// The matrix stays the host's: it is read in place, column-major, and never
-// copied or freed.
+// The table stays the caller's: it is read in place, column-major, and
+// never copied or freed.
 //
-// Construction checks input 0 of the call and refuses (message through
-// mexPrintf, then InputRefused) a matrix that is missing, not double,
-// complex, sparse, too large, or that holds an entry of 2^31 or more (such a
-// value lies outside the 32-bit item model: its truncation to a signed
-// 32-bit int is undefined). Every value below is handled, large ones in
-// compact item tables (apriori_data_provider.h).
+// An entry of 2^31 or more lies outside the 32-bit item model (its
+// truncation to a signed 32-bit int is undefined): CheckItemValues finds
+// it, and the provider requires a table that passes. Every value below is
+// handled, large ones in compact item tables (apriori_data_provider.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "host/gateway_args.h"
+#include "core/detector.h"
+#include "core/table_view.h"
 #include "itemsets/gateway/apriori_data_provider.h"
 #include "itemsets/gateway/frequent_itemset_list.h"
 
+// A refusal naming the first entry of 2^31 or more, or none.
+Refusal CheckItemValues(const TableView& table);
+
 class TessarAprioriDataProvider : public IAprioriDataProvider {
  public:
-  struct MatrixView {
-    const mxArray* array;
-    uint32_t rows;         // N, the records
-    uint32_t columns;      // M, the attributes
-    const double* values;  // column-major
-  };
+  using MatrixView = TableView;
 
-  // REQUIRES: args outlives the provider.
-  explicit TessarAprioriDataProvider(const GatewayArgs* args);
+  // REQUIRES: the table outlives the provider and passes CheckItemValues.
+  explicit TessarAprioriDataProvider(const TableView& table);
   TessarAprioriDataProvider(const TessarAprioriDataProvider&) = delete;
   TessarAprioriDataProvider& operator=(const TessarAprioriDataProvider&) = delete;
 

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "host/call_boundary.h"
+#include "host/data_matrix.h"
+#include "host/gateway_args.h"
+#include "host/mex_door.h"
 #include "host/standalone/standalone_host.h"
 
 namespace {
@@ -42,7 +45,7 @@ TEST(TessarAprioriDataProvider, TurnsEachRowIntoTheSetOfItsTruncatedPositiveValu
   GatewayArgs args{0, nullptr, 1, inputs};
   const long liveBefore = standalone::LiveBlocks();
   {
-    TessarAprioriDataProvider provider(&args);
+    TessarAprioriDataProvider provider(standalone::ViewOf(args.prhs[0]));
     EXPECT_EQ(provider.GetMatrixView().rows, 6u);
     EXPECT_EQ(provider.GetMatrixView().columns, 4u);
     const std::vector<std::vector<uint32_t>> expected = {
@@ -56,7 +59,7 @@ TEST(TessarAprioriDataProvider, StaysAtTheEndUntilRewound) {
   standalone::Array matrix = standalone::Matrix(2, 1, {4, 8});
   const mxArray* inputs[] = {matrix.get()};
   GatewayArgs args{0, nullptr, 1, inputs};
-  TessarAprioriDataProvider provider(&args);
+  TessarAprioriDataProvider provider(standalone::ViewOf(args.prhs[0]));
   ItemSet transaction;
   ASSERT_EQ(ReadAll(provider).size(), 2u);
   transaction.Insert(99);
@@ -76,7 +79,7 @@ TEST(TessarAprioriDataProvider, EmptyShapes) {
     standalone::Array matrix = standalone::OfClass(mxDOUBLE_CLASS, {c.rows, c.columns});
     const mxArray* inputs[] = {matrix.get()};
     GatewayArgs args{0, nullptr, 1, inputs};
-    TessarAprioriDataProvider provider(&args);
+    TessarAprioriDataProvider provider(standalone::ViewOf(args.prhs[0]));
     const std::vector<std::vector<uint32_t>> rows = ReadAll(provider);
     EXPECT_EQ(rows.size(), c.transactions) << c.rows << "x" << c.columns;
     for (const auto& row : rows) EXPECT_TRUE(row.empty());
@@ -87,7 +90,9 @@ TEST(TessarAprioriDataProvider, EmptyShapes) {
 void ConstructOnly(int, mxArray*[], int nrhs, const mxArray* prhs[]) {
   const CallOutcome outcome = RunGuarded([&] {
     GatewayArgs args{0, nullptr, nrhs, prhs};
-    TessarAprioriDataProvider provider(&args);
+    const TableView table = ReadDataMatrix(args);
+    AnswerRefusal(CheckItemValues(table));
+    TessarAprioriDataProvider provider(table);
   });
   RaiseHostError(outcome);
 }
@@ -136,7 +141,7 @@ TEST(TessarAprioriDataProvider, StoresItemsetsAndRulesInArrivalOrder) {
   GatewayArgs args{0, nullptr, 1, inputs};
   const long liveBefore = standalone::LiveBlocks();
   {
-    TessarAprioriDataProvider provider(&args);
+    TessarAprioriDataProvider provider(standalone::ViewOf(args.prhs[0]));
     ItemSet itemset;
     for (uint32_t code : {7u, 2u, 5u}) itemset.Insert(code);
     provider.AddFrequentItemset(itemset, 11);

@@ -29,25 +29,23 @@ constexpr uint64_t kScanStepWords = 16;
 
 }  // namespace
 
-AprioriMiner::AprioriMiner(std::FILE* progress, uint64_t memoryBudget, Counting counting)
+AprioriMiner::AprioriMiner(TextSink* progress, uint64_t memoryBudget)
     : budget_(memoryBudget),
       transactionCounts(&budget_),
       candidateStats_(std::make_unique<CandidateStats>()),
-      progress_(progress),
-      counting_(counting) {}
+      progress_(progress) {}
 
 AprioriMiner::~AprioriMiner() = default;
 
-// Writes one piece of text ending in a single line end and flushes, so that
-// the lines reach the terminal in order with the host's own output. "%g" is
-// the stream's default floating-point format.
+// Writes one piece of text ending in a single line end; a console sink
+// flushes it, so that the lines reach the terminal in order with the host's
+// own output. "%g" is the stream's default floating-point format.
 void AprioriMiner::Line(const char* format, ...) {
   if (progress_ == nullptr) return;
   va_list arguments;
   va_start(arguments, format);
-  std::vfprintf(progress_, format, arguments);
+  SinkVPrintf(progress_, format, arguments);
   va_end(arguments);
-  std::fflush(progress_);
 }
 
 void AprioriMiner::Run(double minimumFrequency, double minimumConfidence,

@@ -1,8 +1,7 @@
 // AprioriMiner: level-wise Apriori over an ItemsetTrie. Reads transactions
 // from an IAprioriDataProvider, mines every itemset whose support reaches
 // the threshold, and hands them back to the provider level by level.
-// Progress lines go to standard output (or the given stream), each line end
-// flushed.
+// Progress lines go to the given sink, one piece at a time.
 //
 // The provider is read twice: once for the single items, once at level 2,
 // where the distinct recoded transactions with at least two frequent items
@@ -19,9 +18,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
+#include "core/text_sink.h"
 #include "itemsets/mining/mining_memory_budget.h"
 #include "itemsets/mining/transaction_multiset.h"
 
@@ -32,16 +31,10 @@ struct CandidateStats;
 
 class AprioriMiner {
  public:
-  // How the levels from 3 on are counted: chosen per level, or always one
-  // way (the tests run both against each other).
-  enum class Counting { kChoose, kScan, kBitsets };
-
-  // `progress` receives the progress lines (standard output by default;
-  // null: none are written). The miner does not own it. `memoryBudget` is in
-  // bytes.
-  explicit AprioriMiner(std::FILE* progress = stdout,
-                        uint64_t memoryBudget = DefaultMiningMemoryBudget(),
-                        Counting counting = Counting::kChoose);
+  // `progress` receives the progress lines (null: none are written). The
+  // miner does not own it. `memoryBudget` is in bytes.
+  explicit AprioriMiner(TextSink* progress = nullptr,
+                        uint64_t memoryBudget = DefaultMiningMemoryBudget());
   ~AprioriMiner();
   AprioriMiner(const AprioriMiner&) = delete;
   AprioriMiner& operator=(const AprioriMiner&) = delete;
@@ -65,11 +58,13 @@ class AprioriMiner {
   // The trie of the run (null before Run) and the distinct transactions.
   const ItemsetTrie* GetTrie() const { return trie.get(); }
   const TransactionMultiset& GetTransactionCounts() const { return transactionCounts; }
-  // How each level from 3 on was counted: 'S' scan, 'B' bitsets, one
-  // letter per level in order.
-  const char* CountingLog() const { return countingLog_; }
 
  private:
+  // How the levels from 3 on are counted: chosen per level, or always one
+  // way (tests force each through apriori_miner_testing.h).
+  enum class Counting { kChoose, kScan, kBitsets };
+  friend class AprioriMinerTesting;
+
   void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
   bool PreferBitsets(const CandidateStats& stats) const;
 
@@ -79,8 +74,9 @@ class AprioriMiner {
   TransactionMultiset transactionCounts;
   std::unique_ptr<TransactionBitsets> bitsets_;
   std::unique_ptr<CandidateStats> candidateStats_;
-  std::FILE* progress_;
-  Counting counting_;
+  TextSink* progress_;
+  Counting counting_ = Counting::kChoose;
   double threshold_ = 1.0;
+  // How each level from 3 on was counted: 'S' scan, 'B' bitsets.
   char countingLog_[64] = {};
 };

@@ -26,7 +26,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 std::string Mine(TestTransactionProvider& provider, double frequency) {
   std::FILE* out = std::tmpfile();
   {
-    AprioriMiner miner(out);
+    StreamSink sink(out);
+    AprioriMiner miner(&sink);
     miner.Run(frequency, 0.0, provider);
   }
   std::string text;

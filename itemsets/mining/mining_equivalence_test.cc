@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "itemsets/mining/apriori_miner.h"
+#include "itemsets/mining/apriori_miner_testing.h"
 #include "itemsets/mining/test_transaction_provider.h"
-#include "itemsets/reference/reference_apriori.h"
+#include "reference/reference_apriori.h"
 
 namespace {
 
 using Transactions = TestTransactionProvider::Transactions;
-using Counting = AprioriMiner::Counting;
+using Counting = AprioriMinerTesting::Counting;
 
 struct Mined {
   std::string progress;
@@ -50,7 +50,9 @@ Mined Mine(const Transactions& transactions, double f, Counting counting) {
   TestTransactionProvider provider(transactions);
   std::FILE* out = std::tmpfile();
   {
-    AprioriMiner miner(out, DefaultMiningMemoryBudget(), counting);
+    StreamSink sink(out);
+    AprioriMiner miner(&sink, DefaultMiningMemoryBudget());
+    AprioriMinerTesting::ForceCounting(miner, counting);
     miner.Run(f, 0.0, provider);
   }
   Mined mined;

@@ -7,7 +7,7 @@
 #include "itemsets/mining/item_set.h"
 #include "itemsets/mining/itemset_trie.h"
 #include "itemsets/scoring/itemset_trace.h"
-#include "itemsets/scoring/outlier_selection.h"
+#include "core/flag_most_extreme.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void ScoreAndTrace(RunLog& log, const TessarAprioriDataProvider& provider,
 
 bool ScoreFPOF(ScoreResult& result, TessarAprioriDataProvider& provider, double minimumFrequency,
                int32_t k, uint64_t miningBudget) {
-  AprioriMiner miner(stdout, miningBudget);
+  AprioriMiner miner(result.progress, miningBudget);
   const int32_t n = static_cast<int32_t>(provider.GetMatrixView().rows);
   if (k >= n) return false;
 
@@ -69,7 +69,7 @@ bool ScoreFPOF(ScoreResult& result, TessarAprioriDataProvider& provider, double 
   for (size_t s = 0; s < terms.size(); ++s) terms[s] = static_cast<double>(s) / records;
   std::vector<uint32_t> codes;
 
-  double* scores = result.scores;
+  double* scores = result.scores.data();
   const double itemsetCount = static_cast<double>(itemsets.Size());
   for (int32_t r = 0; provider.NextTransaction(transaction) != 0; ++r) {
     double score = 0.0;
@@ -84,9 +84,10 @@ bool ScoreFPOF(ScoreResult& result, TessarAprioriDataProvider& provider, double 
     if (log.IsOpen()) log.Printf("Final FPOF: %f\n\n", scores[r]);
   }
 
-  itemset_scoring::FlagLowestScores(scores, result.flags, n, k);
+  FlagMostExtreme(scores, static_cast<size_t>(n), k, ScoreDirection::kLowerIsOutlying,
+                  result.flags.data());
   if (log.IsOpen()) {
-    itemset_scoring::WriteScoreTable(log, scores, result.flags, n);
+    itemset_scoring::WriteScoreTable(log, scores, result.flags.data(), n);
     log.Close();
   }
   return true;

@@ -2,12 +2,11 @@
 
 #include <cstddef>
 
-#include "host/input_refused.h"
 #include "itemsets/mining/apriori_miner.h"
 #include "itemsets/mining/contained_itemsets.h"
 #include "itemsets/mining/itemset_trie.h"
 #include "itemsets/scoring/itemset_trace.h"
-#include "itemsets/scoring/outlier_selection.h"
+#include "core/flag_most_extreme.h"
 
 namespace {
 
@@ -62,16 +61,7 @@ bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double 
                int32_t k, uint64_t miningBudget) {
   const TessarAprioriDataProvider::MatrixView& view = provider.GetMatrixView();
   const int32_t m = static_cast<int32_t>(view.columns);
-  // Beyond this width some C(m, t) leaves the 64-bit range: refuse before
-  // any mining.
-  if (m > kOteyMaximumAttributes) {
-    RefuseInput(
-        "the Otey score counts subsets of at most %d attributes; the input matrix has %d "
-        "columns\n",
-        kOteyMaximumAttributes, m);
-  }
-
-  AprioriMiner miner(stdout, miningBudget);
+  AprioriMiner miner(result.progress, miningBudget);
   const int32_t n = static_cast<int32_t>(view.rows);
   if (k >= n) return false;
 
@@ -106,7 +96,7 @@ bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double 
   std::vector<int64_t> containedBySize;
   std::vector<uint32_t> codes;
   ItemSet transaction;
-  double* scores = result.scores;
+  double* scores = result.scores.data();
   for (int32_t r = 0; provider.NextTransaction(transaction) != 0; ++r) {
     working.assign(subsetCounts.begin(), subsetCounts.end());
     if (log.IsOpen()) {
@@ -128,9 +118,10 @@ bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double 
     if (log.IsOpen()) log.Printf("\n");
   }
 
-  itemset_scoring::FlagHighestScores(scores, result.flags, n, k);
+  FlagMostExtreme(scores, static_cast<size_t>(n), k, ScoreDirection::kHigherIsOutlying,
+                  result.flags.data());
   if (log.IsOpen()) {
-    itemset_scoring::WriteScoreTable(log, scores, result.flags, n);
+    itemset_scoring::WriteScoreTable(log, scores, result.flags.data(), n);
     log.Close();
   }
   return true;

@@ -23,8 +23,8 @@
 constexpr int32_t kOteyMaximumAttributes = 66;
 
 // Mines at `minimumFrequency`, scores every record and flags the k highest.
-// Refuses (message through mexPrintf, then InputRefused) a table of more
-// than kOteyMaximumAttributes columns. Returns false, with `result`
+// REQUIRES: the table has at most kOteyMaximumAttributes columns (the
+// detector refuses wider ones). Returns false, with `result`
 // untouched and no log, when k is not smaller than N. Otherwise sets
 // recordCount and attributeCount, leaves N scores and flags in `result` and,
 // when result.logEnabled, writes the "fimOtey " run log. The miner keeps to

@@ -17,7 +17,8 @@
 
 #include "host/standalone/standalone_host.h"
 #include "itemsets/gateway/korvath_test_support.h"
-#include "itemsets/reference/reference_apriori.h"
+#include "reference/reference_apriori.h"
+#include "reference/reference_selection.h"
 #include "itemsets/scoring/fpof_scoring.h"
 #include "itemsets/scoring/otey_scoring.h"
 
@@ -57,7 +58,7 @@ void Append(std::string& log, const char* format, ...) {
 Expected Reference(const mxArray* matrix, double f, int32_t k, int algorithm) {
   const mxArray* inputs[] = {matrix};
   const GatewayArgs args{0, nullptr, 1, inputs};
-  RecordingProvider provider(&args);
+  RecordingProvider provider(standalone::ViewOf(args.prhs[0]));
   reference::Miner miner(nullptr);
   miner.Run(f, 0.0, provider);
   provider.Rewind();
@@ -136,7 +137,10 @@ Expected Reference(const mxArray* matrix, double f, int32_t k, int algorithm) {
     expected.scores.push_back(score);
   }
   expected.flags.assign(size_t(n), 0);
-  reference::FlagByPasses(expected.scores.data(), expected.flags.data(), n, k, algorithm == 1);
+  reference::FlagByPasses(expected.scores.data(), size_t(n), k,
+                          algorithm == 1 ? ScoreDirection::kLowerIsOutlying
+                                         : ScoreDirection::kHigherIsOutlying,
+                          expected.flags.data());
   log += "Outlier Scores and Flags:";
   for (int32_t i = 0; i < n; ++i) {
     Append(log, "\n%f\t\t%d", expected.scores[size_t(i)], expected.flags[size_t(i)]);

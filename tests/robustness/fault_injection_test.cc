@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "entropy/selbrin_gateway.h"
+#include "mex/selbrin_gateway.h"
 #include "host/standalone/standalone_host.h"
-#include "itemsets/gateway/korvath_gateway.h"
+#include "mex/korvath_gateway.h"
 #include "tests/robustness/robustness_support.h"
 
 namespace {

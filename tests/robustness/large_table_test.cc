@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "entropy/categorical_data_set.h"
+#include "host/data_matrix.h"
 #include "host/gateway_args.h"
 #include "host/standalone/standalone_host.h"
 #include "itemsets/gateway/tessar_apriori_data_provider.h"
@@ -56,7 +57,7 @@ class LargeTable : public ::testing::Test {
 TEST_F(LargeTable, KorvathReadsEntriesPastTheFirst2To32Elements) {
   const mxArray* inputs[] = {matrix_.get()};
   const GatewayArgs args{1, nullptr, 1, inputs};
-  TessarAprioriDataProvider provider(&args);
+  TessarAprioriDataProvider provider(standalone::ViewOf(args.prhs[0]));
   EXPECT_EQ(provider.GetMatrixView().rows, kRows);
   EXPECT_EQ(provider.GetMatrixView().columns, kColumns);
   ItemSet transaction;
@@ -72,7 +73,7 @@ TEST_F(LargeTable, SelbrinReadsEntriesPastTheFirst2To32Elements) {
   const mxArray* inputs[] = {matrix_.get()};
   const GatewayArgs args{1, nullptr, 1, inputs};
   CategoricalDataSet dataSet;
-  dataSet.Load(args);
+  dataSet.Bind(ReadDataMatrix(args));
   EXPECT_EQ(dataSet.recordCount, kRows);
   EXPECT_EQ(dataSet.attributeCount, kColumns);
   EXPECT_EQ(dataSet.Code(0, 0), 3);

@@ -1,5 +1,4 @@
-// The Selbrin call, as mexFunction hands it over (mex_function.cc) and as
-// the command-line tool calls it through the standalone host.
+// The Selbrin call, as mexFunction hands it over (selbrin_mex_function.cc).
 //
 // Inputs: 0 the data matrix (real, dense, double; one record per row, one
 // categorical attribute per column), 1 k, 2 the algorithm number (1 =
@@ -23,18 +22,20 @@
 
 #include "host/mex_api.h"
 
-class CategoricalDataSet;
+#include "core/detector.h"
 
-// The detection methods a call dispatches to, by algorithm number.
-struct SelbrinMethods {
-  bool (*localSearch)(CategoricalDataSet&, uint32_t);  // 1
-  bool (*greedy)(CategoricalDataSet&, uint32_t);       // 2
-  bool (*avf)(CategoricalDataSet&, uint32_t);          // 3
+// The call: reads the inputs, runs the detector of the algorithm number
+// (entropy/selbrin_detectors.h) and stores its outputs.
+void SelbrinGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+// The detectors a call dispatches to, by algorithm number.
+struct SelbrinDetectors {
+  Detector localSearch;  // 1
+  Detector greedy;       // 2
+  Detector avf;          // 3
 };
 
-// The call with the module's own methods.
-void SelbrinGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
-// The same call with other methods in their place (the tests hold the
-// module's methods to reference versions through it).
-void SelbrinGatewayWith(const SelbrinMethods& methods, int nlhs, mxArray* plhs[], int nrhs,
+// The same call with other detectors in their place (the tests hold the
+// module's detectors to reference versions through it).
+void SelbrinGatewayWith(const SelbrinDetectors& detectors, int nlhs, mxArray* plhs[], int nrhs,
                         const mxArray* prhs[]);

@@ -1,5 +1,5 @@
 // The Selbrin call contract, through mexFunction and the standalone host.
-#include "entropy/selbrin_gateway.h"
+#include "mex/selbrin_gateway.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The Korvath module's entry point.
 #include "host/mex_api.h"
-#include "itemsets/gateway/korvath_gateway.h"
+#include "mex/korvath_gateway.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   KorvathGateway(nlhs, plhs, nrhs, prhs);

@@ -1,4 +1,4 @@
-#include "itemsets/reference/reference_apriori.h"
+#include "reference/reference_apriori.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -307,23 +307,6 @@ void Miner::Run(double minimumFrequency, double minimumConfidence, IAprioriDataP
     GenerateCandidates(*trie_, k - 1);
   }
   ExportFrequentItemsets(*trie_, provider);
-}
-
-void FlagByPasses(const double* scores, int32_t* flags, int32_t n, int32_t k, bool lowest) {
-  for (int32_t pass = 0; pass < k; ++pass) {
-    int32_t candidate = -1;
-    for (int32_t i = 0; i < n; ++i) {
-      if (flags[i] == 1) continue;
-      if (candidate < 0) {
-        candidate = i;
-        flags[i] = 1;
-      } else if (lowest ? scores[candidate] > scores[i] : scores[i] > scores[candidate]) {
-        flags[candidate] = 0;
-        flags[i] = 1;
-        candidate = i;
-      }
-    }
-  }
 }
 
 }  // namespace reference

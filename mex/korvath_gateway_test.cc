@@ -1,6 +1,6 @@
 // The Korvath call contract, through mexFunction on the standalone host:
 // inputs, outputs, console texts, host errors, refusals and run-log files.
-#include "itemsets/gateway/korvath_gateway.h"
+#include "mex/korvath_gateway.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -547,7 +547,7 @@ TEST_F(KorvathCall, AllocationsDoNotGrowWithTheItemsets) {
   const standalone::Array matrix = standalone::Matrix(1000, 10, cells);
   const mxArray* inputs[] = {matrix.get()};
   const GatewayArgs args{0, nullptr, 1, inputs};
-  TessarAprioriDataProvider provider(&args);
+  TessarAprioriDataProvider provider(standalone::ViewOf(args.prhs[0]));
   AprioriMiner miner(nullptr);
   miner.Run(0.01, 0.0, provider);
   EXPECT_GT(provider.GetFrequentItemsets().Size(), 10000u);

@@ -1,10 +1,12 @@
-#include "entropy/reference_methods.h"
+#include "reference/reference_methods.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <vector>
 
 #include "entropy/entropy_term.h"
+#include "entropy/selbrin_method_detector.h"
+#include "reference/reference_selection.h"
 
 namespace reference {
 namespace {
@@ -22,33 +24,14 @@ bool SeenBefore(const std::vector<uint32_t>& outliers, const std::vector<uint32_
 
 }  // namespace
 
-void FlagLowestScoresByPasses(const double* scores, uint32_t n, uint32_t k, int32_t* flags) {
-  for (uint32_t pass = 0; pass < k; ++pass) {
-    bool haveCandidate = false;
-    uint32_t candidate = 0;
-    for (uint32_t r = 0; r < n; ++r) {
-      if (flags[r] != 0) continue;
-      if (!haveCandidate) {
-        haveCandidate = true;
-        candidate = r;
-        flags[r] = 1;
-      } else if (scores[r] < scores[candidate]) {
-        flags[candidate] = 0;
-        flags[r] = 1;
-        candidate = r;
-      }
-    }
-  }
-}
-
 bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
   const uint32_t n = dataSet.recordCount;
   const uint32_t m = dataSet.attributeCount;
   if (k > n) return false;
   dataSet.AllocateFlags();
   dataSet.AllocateScores();
-  int32_t* flags = dataSet.flags.get();
-  double* scores = dataSet.scores.get();
+  int32_t* flags = dataSet.flags.data();
+  double* scores = dataSet.scores.data();
   if (dataSet.logEnabled) dataSet.logFile.Open("avf ");
 
   for (uint32_t i = 0; i < n; ++i) {
@@ -68,7 +51,7 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
     scores[i] /= entries;
   }
 
-  FlagLowestScoresByPasses(scores, n, k, flags);
+  FlagByPasses(scores, n, k, ScoreDirection::kLowerIsOutlying, flags);
 
   for (uint32_t i = 0; i < k; ++i) {
     dataSet.logFile.Printf("Point %d\t\tScore: %f\t\tFlag: %d\n", static_cast<int>(i), scores[i],
@@ -77,12 +60,14 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
   return true;
 }
 
-bool Greedy(CategoricalDataSet& dataSet, uint32_t k) {
+bool Greedy(CategoricalDataSet& dataSet, uint32_t k) { return reference::GreedyWatched(dataSet, k, {}); }
+
+bool GreedyWatched(CategoricalDataSet& dataSet, uint32_t k, const ExchangeWatch& watch) {
   const uint32_t n = dataSet.recordCount;
   const uint32_t m = dataSet.attributeCount;
   if (k > n) return false;
   dataSet.AllocateFlags();
-  int32_t* flags = dataSet.flags.get();
+  int32_t* flags = dataSet.flags.data();
   for (uint32_t i = 0; i < n; ++i) flags[i] = 0;
   dataSet.CountingPass(0);
   const bool logging = dataSet.logEnabled;
@@ -154,9 +139,7 @@ bool Greedy(CategoricalDataSet& dataSet, uint32_t k) {
         }
         cur = i;
         if (logging) log.Printf("Switched!!!\n\n");
-        if (dataSet.exchangeObserver != nullptr) {
-          dataSet.exchangeObserver(dataSet.observerContext, dataSet, entropy, total);
-        }
+        watch.Exchanged(dataSet, entropy, total);
       } else if (logging) {
         log.Printf("Not Switched!!!\n\n");
       }
@@ -166,11 +149,15 @@ bool Greedy(CategoricalDataSet& dataSet, uint32_t k) {
 }
 
 bool LocalSearch(CategoricalDataSet& dataSet, uint32_t k) {
+  return reference::LocalSearchWatched(dataSet, k, {});
+}
+
+bool LocalSearchWatched(CategoricalDataSet& dataSet, uint32_t k, const ExchangeWatch& watch) {
   const uint32_t n = dataSet.recordCount;
   const uint32_t m = dataSet.attributeCount;
   if (k > n) return false;
   dataSet.AllocateFlags();
-  int32_t* flags = dataSet.flags.get();
+  int32_t* flags = dataSet.flags.data();
   for (uint32_t i = 0; i < n; ++i) flags[i] = i < k ? 1 : 0;
   dataSet.CountingPass(k);
 
@@ -240,14 +227,24 @@ bool LocalSearch(CategoricalDataSet& dataSet, uint32_t k) {
       outliers.erase(outliers.begin() + static_cast<std::ptrdiff_t>(bestSlot));
       outliers.insert(std::upper_bound(outliers.begin(), outliers.end(), d), d);
       exchanged = true;
-      if (dataSet.exchangeObserver != nullptr) {
-        dataSet.exchangeObserver(dataSet.observerContext, dataSet, entropy, total);
-      }
+      watch.Exchanged(dataSet, entropy, total);
     }
     if (!exchanged) return true;
     if (SeenBefore(outliers, history)) return true;
     history.insert(history.end(), outliers.begin(), outliers.end());
   }
+}
+
+DetectionResult DetectAvf(const TableView& table, const DetectorOptions& options) {
+  return DetectByMethod(Avf, ScoreDirection::kLowerIsOutlying, table, options);
+}
+
+DetectionResult DetectGreedy(const TableView& table, const DetectorOptions& options) {
+  return DetectByMethod(Greedy, ScoreDirection::kNone, table, options);
+}
+
+DetectionResult DetectLocalSearch(const TableView& table, const DetectorOptions& options) {
+  return DetectByMethod(LocalSearch, ScoreDirection::kNone, table, options);
 }
 
 }  // namespace reference

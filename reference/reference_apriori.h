@@ -78,8 +78,4 @@ class Miner {
   std::vector<std::pair<std::vector<uint32_t>, uint32_t>> transactions_;  // distinct, ordered
 };
 
-// The literal k passes: each flags the unflagged record that its
-// candidate-replacement rule ends on. lowest: FPOF's rule, else Otey's.
-void FlagByPasses(const double* scores, int32_t* flags, int32_t n, int32_t k, bool lowest);
-
 }  // namespace reference

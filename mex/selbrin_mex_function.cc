@@ -1,5 +1,5 @@
 // The Selbrin module's only export.
-#include "entropy/selbrin_gateway.h"
+#include "mex/selbrin_gateway.h"
 #include "host/mex_api.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {

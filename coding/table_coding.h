@@ -1,5 +1,5 @@
-// How the tool turns a table of category strings into the numeric matrix a
-// module takes.
+// How a door turns a table of category strings into the numeric matrix a
+// detector takes, with the codebook that turns the codes back into strings.
 //
 // Per-column codes (Selbrin): in each column, every distinct non-empty
 // string gets a code 1, 2, ... in the order of its first appearance; a
@@ -16,9 +16,19 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "cli/csv_table.h"
+// A table of category strings as the coding reads it, cell by cell. An
+// empty string is a missing value.
+class CategoryTable {
+ public:
+  virtual size_t CategoryRows() const = 0;
+  virtual std::string_view CategoryCell(size_t row, size_t column) const = 0;
+
+ protected:
+  ~CategoryTable() = default;
+};
 
 // A real matrix as the host stores it: column-major.
 struct CodedMatrix {
@@ -37,7 +47,7 @@ struct CategoryCoding {
 };
 
 // Codes the given table columns, in the given order.
-CategoryCoding CodeColumns(const CsvTable& table, const std::vector<size_t>& columns);
+CategoryCoding CodeColumns(const CategoryTable& table, const std::vector<size_t>& columns);
 
 // The item numbers Korvath takes, from the per-column codes.
 CodedMatrix ItemNumbers(const CategoryCoding& coding);

@@ -1,0 +1,29 @@
+// The outlier selection of the scored detectors (FPOF lowest, Otey highest,
+// AVF lowest).
+//
+// The rule is that of k passes over the records in index order, each
+// flagging one more not-yet-flagged record: the first unflagged record of a
+// pass becomes its candidate, and a later unflagged record replaces the
+// candidate only when its score is strictly more extreme, so ties go to the
+// lower index (-0 and +0 are equal). A comparison with NaN is false: a NaN
+// candidate is never replaced and a NaN record never replaces a candidate.
+// So a pass takes its first unflagged record when that one's score is NaN,
+// and otherwise the lowest-index unflagged record with the most extreme
+// non-NaN score.
+//
+// The passes are not run as such: the non-NaN records are ordered once by
+// (score, index), keeping only the k first, and each pass takes either its
+// first unflagged record (NaN) or the next of that order: O(N log k) in all
+// instead of O(k N).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/detector.h"
+
+// Sets flags[r] to 1 for each record r the k passes would flag, the most
+// extreme in `direction` first. k <= 0 flags nothing; k >= n flags every
+// record. REQUIRES: flags[0..n) all 0; direction is not kNone.
+void FlagMostExtreme(const double* scores, size_t n, int64_t k, ScoreDirection direction,
+                     int32_t* flags);

@@ -1,0 +1,52 @@
+#include "entropy/selbrin_detectors.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "core/elapsed_timer.h"
+#include "entropy/avf.h"
+#include "entropy/categorical_data_set.h"
+#include "entropy/greedy.h"
+#include "entropy/local_search.h"
+#include "entropy/selbrin_method_detector.h"
+
+DetectionResult DetectByMethod(SelbrinMethod method, ScoreDirection direction,
+                               const TableView& table, const DetectorOptions& options) {
+  DetectionResult detection;
+  detection.direction = direction;
+  CategoricalDataSet dataSet;
+  dataSet.Bind(table);
+  dataSet.logEnabled = options.log;
+  dataSet.logFile.Route(options.notices, options.runLog);
+  // A k outside the range is refused by the method itself, which then
+  // allocates, counts and opens nothing.
+  const bool inRange = options.k >= 0 && options.k <= table.rows;
+  ElapsedTimer timer;
+  timer.Start();
+  const bool ran = inRange && method(dataSet, static_cast<uint32_t>(options.k));
+  timer.Stop();
+  detection.milliseconds = timer.Milliseconds();
+  if (!ran) {
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "k must be between 0 and N (N = %u), got %lld; nothing was computed\n",
+                  table.rows, static_cast<long long>(options.k));
+    detection.refusal = Refusal{RefusalKind::kOutlierCount, message};
+    return detection;
+  }
+  detection.flags = std::move(dataSet.flags);
+  detection.scores = std::move(dataSet.scores);
+  return detection;
+}
+
+DetectionResult DetectAvf(const TableView& table, const DetectorOptions& options) {
+  return DetectByMethod(Avf, ScoreDirection::kLowerIsOutlying, table, options);
+}
+
+DetectionResult DetectGreedy(const TableView& table, const DetectorOptions& options) {
+  return DetectByMethod(Greedy, ScoreDirection::kNone, table, options);
+}
+
+DetectionResult DetectLocalSearch(const TableView& table, const DetectorOptions& options) {
+  return DetectByMethod(LocalSearch, ScoreDirection::kNone, table, options);
+}

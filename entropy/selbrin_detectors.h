@@ -1,0 +1,25 @@
+// The detectors of the Selbrin module under the one contract of
+// core/detector.h. Each truncates every entry to a value code counted per
+// column (value_code.h):
+//
+//   DetectAvf          AVF (avf.h); scores, the lower is more outlying;
+//                      with options.log the "avf " run log.
+//   DetectGreedy       greedy entropy search (greedy.h); flags only; with
+//                      options.log the "greedy " run log.
+//   DetectLocalSearch  local-search entropy (local_search.h); flags only;
+//                      writes no run log.
+//
+// Refusal: kOutlierCount when k is below 0 or above N ("k must be between 0
+// and N (N = 5), got 6; nothing was computed").
+#pragma once
+
+#include <cstdint>
+
+#include "core/detector.h"
+
+DetectionResult DetectAvf(const TableView& table, const DetectorOptions& options);
+DetectionResult DetectGreedy(const TableView& table, const DetectorOptions& options);
+DetectionResult DetectLocalSearch(const TableView& table, const DetectorOptions& options);
+
+// The largest k the Selbrin detectors accept for `records` records.
+inline int64_t SelbrinLargestK(int64_t records) { return records; }

@@ -1,0 +1,19 @@
+// The frame of every Selbrin detector around its method (the data set bound
+// to the table, the run log routed, the k range checked, the method timed,
+// its arrays handed on), for a method given by the caller: the detectors of
+// selbrin_detectors.h are this frame around Avf, Greedy and LocalSearch, and
+// the tests and benchmarks put the reference methods in it. The doors call
+// selbrin_detectors.h.
+#pragma once
+
+#include <cstdint>
+
+#include "core/detector.h"
+
+class CategoricalDataSet;
+
+// A Selbrin method: false, having computed nothing, when k > N.
+using SelbrinMethod = bool (*)(CategoricalDataSet& dataSet, uint32_t k);
+
+DetectionResult DetectByMethod(SelbrinMethod method, ScoreDirection direction,
+                               const TableView& table, const DetectorOptions& options);

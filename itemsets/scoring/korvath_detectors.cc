@@ -1,0 +1,93 @@
+#include "itemsets/scoring/korvath_detectors.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "core/elapsed_timer.h"
+#include "itemsets/gateway/score_result.h"
+#include "itemsets/gateway/tessar_apriori_data_provider.h"
+#include "itemsets/mining/mining_memory_budget.h"
+#include "itemsets/scoring/fpof_scoring.h"
+#include "itemsets/scoring/otey_scoring.h"
+
+namespace {
+
+using Scorer = bool (*)(ScoreResult&, TessarAprioriDataProvider&, double, int32_t, uint64_t);
+
+Refusal Refuse(RefusalKind kind, const char* format, long long first, long long second) {
+  char message[192];
+  std::snprintf(message, sizeof message, format, first, second);
+  return Refusal{kind, message};
+}
+
+// k as the scorers take it: every k from N on is refused alike, and every k
+// below 1 flags nothing alike.
+int32_t ScorerK(int64_t k) {
+  if (k > INT32_MAX) return INT32_MAX;
+  if (k < 0) return -1;
+  return static_cast<int32_t>(k);
+}
+
+DetectionResult Detect(Scorer scorer, ScoreDirection direction, const TableView& table,
+                       const DetectorOptions& options) {
+  DetectionResult detection;
+  detection.direction = direction;
+  ElapsedTimer timer;
+  timer.Start();
+  ScoreResult result;
+  result.logEnabled = options.log;
+  result.progress = options.progress;
+  result.log.Route(options.notices, options.runLog);
+  TessarAprioriDataProvider provider(table);
+  const uint64_t budget =
+      options.miningBudget != 0 ? options.miningBudget : DefaultMiningMemoryBudget();
+  try {
+    if (!scorer(result, provider, options.minimumSupport, ScorerK(options.k), budget)) {
+      detection.refusal = Refuse(RefusalKind::kOutlierCount,
+                                 "k must be smaller than the number of records (N = %lld), got "
+                                 "%lld\n",
+                                 static_cast<long long>(table.rows),
+                                 static_cast<long long>(options.k));
+    }
+  } catch (const MiningMemoryExhausted& exhausted) {
+    detection.refusal = Refusal{RefusalKind::kMemoryBudget, exhausted.what()};
+  }
+  timer.Stop();
+  detection.milliseconds = timer.Milliseconds();
+  if (detection.Refused()) return detection;
+  detection.flags = std::move(result.flags);
+  detection.scores = std::move(result.scores);
+  detection.frequentItemsets = provider.GetFrequentItemsets().Size();
+  detection.largestItemset = static_cast<uint32_t>(provider.GetFrequentItemsets().LargestSize());
+  return detection;
+}
+
+}  // namespace
+
+DetectionResult DetectFpof(const TableView& table, const DetectorOptions& options) {
+  Refusal refusal = CheckItemValues(table);
+  if (refusal.kind != RefusalKind::kNone) {
+    DetectionResult detection;
+    detection.direction = ScoreDirection::kLowerIsOutlying;
+    detection.refusal = std::move(refusal);
+    return detection;
+  }
+  return Detect(ScoreFPOF, ScoreDirection::kLowerIsOutlying, table, options);
+}
+
+DetectionResult DetectOtey(const TableView& table, const DetectorOptions& options) {
+  DetectionResult detection;
+  detection.direction = ScoreDirection::kHigherIsOutlying;
+  detection.refusal = CheckItemValues(table);
+  // Beyond this width some C(m, t) leaves the 64-bit range: refuse before
+  // any mining.
+  if (!detection.Refused() && table.columns > static_cast<uint32_t>(kOteyMaximumAttributes)) {
+    detection.refusal = Refuse(RefusalKind::kInput,
+                               "the Otey score counts subsets of at most %lld attributes; the "
+                               "input matrix has %lld columns\n",
+                               kOteyMaximumAttributes, static_cast<long long>(table.columns));
+  }
+  if (detection.Refused()) return detection;
+  return Detect(ScoreOtey, ScoreDirection::kHigherIsOutlying, table, options);
+}
