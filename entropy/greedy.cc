@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "entropy/code_slots.h"
 #include "entropy/entropy_term_table.h"
@@ -39,108 +41,161 @@ __attribute__((noinline)) double AddSteps(double start, const int32_t* counts,
   return value;
 }
 
+// The state of a run: the slots, the per-slot counts over the records of
+// the current scan, the entropy terms for the scan's total, and the scan's
+// candidate with its slots and the entropies in force.
+class GreedyRun {
+ public:
+  GreedyRun(CategoricalDataSet& dataSet, const ExchangeWatch& watch)
+      : dataSet_(dataSet),
+        watch_(watch),
+        n_(dataSet.recordCount),
+        m_(dataSet.attributeCount),
+        flags_(dataSet.flags.data()),
+        log_(dataSet.logFile),
+        logging_(dataSet.logEnabled) {}
+
+  // The counting pass, through the slots: every record counts.
+  void Count() {
+    slots_.Build(dataSet_.data, n_, m_);
+    scanCounts_.reset(new int32_t[slots_.SlotCount()]());
+    for (uint32_t j = 0; j < m_; ++j) {
+      const uint32_t* column = slots_.Column(j);
+      for (uint32_t i = 0; i < n_; ++i) ++scanCounts_[column[i]];
+    }
+    dataSet_.LoadCounts(slots_, scanCounts_.get());
+  }
+
+  void Scans(uint32_t k) {
+    terms_.emplace(n_);
+    curSlots_.reset(new uint32_t[m_]);
+    total_ = n_;
+    for (uint32_t scan = 0; scan < k; ++scan) Scan(scan);
+  }
+
+ private:
+  void Scan(uint32_t scan) {
+    if (logging_) log_.Printf("Scan %d:\n\n", static_cast<int>(scan));
+    StartScan();
+    for (uint32_t i = cur_ + 1; i < n_; ++i) {
+      if (flags_[i] == 0) Try(i);
+    }
+    // The scan's outlier leaves the records of the scans to come.
+    for (uint32_t j = 0; j < m_; ++j) --scanCounts_[curSlots_[j]];
+  }
+
+  // The first unflagged record becomes the candidate, out of the counts.
+  void StartScan() {
+    while (flags_[firstUnflagged_] != 0) ++firstUnflagged_;
+    cur_ = firstUnflagged_;
+    --total_;
+    dataSet_.UncountRecord(cur_);
+    terms_->SetTotal(total_);
+    for (uint32_t slot = 0; slot < slots_.SlotCount(); ++slot) {
+      terms_->Fill(scanCounts_[slot]);
+      terms_->Fill(scanCounts_[slot] - 1);
+    }
+    TakeCandidateSlots();
+    entropy_ = EntropyWithoutCandidate();
+    flags_[cur_] = 1;
+    if (logging_) {
+      log_.Printf("First Scan... So, automatically labeled as outlier.\n");
+      log_.Printf("Current Outlier: %d\n", static_cast<int>(cur_));
+      log_.Printf("Initial Entropy.\n\n");
+    }
+    returned_ = EntropyWithCandidateBack();
+  }
+
+  // The full sum with the candidate out: attribute by attribute, codes
+  // ascending; the candidate's slots hold c - 1 counted records.
+  double EntropyWithoutCandidate() const {
+    double entropy = 0.0;
+    for (uint32_t j = 0; j < m_; ++j) {
+      for (uint32_t slot = slots_.AttributeBegin(j); slot < slots_.AttributeEnd(j); ++slot) {
+        entropy += terms_->At(scanCounts_[slot] - (slot == curSlots_[j] ? 1 : 0));
+      }
+    }
+    return entropy;
+  }
+
+  // The entropy with the candidate back (x = c - 1 at its slots: minus
+  // EntropyTerm(x), plus EntropyTerm(x + 1)); fixed until an exchange.
+  double EntropyWithCandidateBack() const {
+    double temp = entropy_;
+    for (uint32_t j = 0; j < m_; ++j) {
+      const int32_t c = scanCounts_[curSlots_[j]];
+      temp = temp - terms_->At(c - 1);
+      temp = temp + terms_->At(c);
+    }
+    return temp;
+  }
+
+  void TakeCandidateSlots() {
+    for (uint32_t j = 0; j < m_; ++j) curSlots_[j] = slots_.Slot(cur_, j);
+  }
+
+  // The exchange in which the candidate returns and record i leaves.
+  void Try(uint32_t i) {
+    const double temp = AddSteps(returned_, scanCounts_.get(), *terms_, slots_, i, m_);
+    if (logging_) {
+      log_.Printf("Current Outlier: %d\n", static_cast<int>(cur_));
+      log_.Printf("Current Non-outlier: %d\n", static_cast<int>(i));
+      log_.Printf("Current Entropy: %f\n", entropy_);
+      log_.Printf("Temporar Entropy: %f\n", temp);
+    }
+    if (entropy_ - temp > 0 && !slots_.SameCodes(i, cur_)) {
+      Exchange(i, temp);
+      if (logging_) log_.Printf("Switched!!!\n\n");
+      watch_.Exchanged(dataSet_, entropy_, total_);
+    } else if (logging_) {
+      log_.Printf("Not Switched!!!\n\n");
+    }
+  }
+
+  void Exchange(uint32_t i, double temp) {
+    std::vector<ValueCountTable>& counts = dataSet_.valueCounts;
+    flags_[cur_] = 0;
+    flags_[i] = 1;
+    entropy_ = temp;
+    for (uint32_t j = 0; j < m_; ++j) {
+      ++counts[j].Count(slots_.CodeOf(curSlots_[j]));
+      --counts[j].Count(slots_.CodeOf(slots_.Slot(i, j)));
+    }
+    cur_ = i;
+    TakeCandidateSlots();
+    returned_ = EntropyWithCandidateBack();
+  }
+
+  CategoricalDataSet& dataSet_;
+  const ExchangeWatch& watch_;
+  const uint32_t n_;
+  const uint32_t m_;
+  int32_t* flags_;
+  RunLog& log_;
+  const bool logging_;
+  CodeSlots slots_;
+  // Over the records of the current scan (those no earlier scan flagged).
+  std::unique_ptr<int32_t[]> scanCounts_;
+  std::optional<EntropyTermTable> terms_;
+  std::unique_ptr<uint32_t[]> curSlots_;
+  uint32_t total_ = 0;
+  uint32_t firstUnflagged_ = 0;
+  uint32_t cur_ = 0;
+  double entropy_ = 0.0;   // of the counted set: the candidate out
+  double returned_ = 0.0;  // with the candidate back in
+};
+
 }  // namespace
 
 bool Greedy(CategoricalDataSet& dataSet, uint32_t k) { return GreedyWatched(dataSet, k, {}); }
 
 bool GreedyWatched(CategoricalDataSet& dataSet, uint32_t k, const ExchangeWatch& watch) {
-  const uint32_t n = dataSet.recordCount;
-  const uint32_t m = dataSet.attributeCount;
-  if (k > n) return false;
+  if (k > dataSet.recordCount) return false;
   dataSet.AllocateFlags();
-  int32_t* flags = dataSet.flags.data();
-
-  // The counting pass, through the slots: every record counts.
-  CodeSlots slots;
-  slots.Build(dataSet.data, n, m);
-  const uint32_t slotCount = slots.SlotCount();
-  // Over the records of the current scan (those no earlier scan flagged).
-  const std::unique_ptr<int32_t[]> scanCounts(new int32_t[slotCount]());
-  for (uint32_t j = 0; j < m; ++j) {
-    const uint32_t* column = slots.Column(j);
-    for (uint32_t i = 0; i < n; ++i) ++scanCounts[column[i]];
-  }
-  dataSet.LoadCounts(slots, scanCounts.get());
-
-  const bool logging = dataSet.logEnabled;
-  RunLog& log = dataSet.logFile;
-  if (logging) log.Open("greedy ");
+  GreedyRun run(dataSet, watch);
+  run.Count();
+  if (dataSet.logEnabled) dataSet.logFile.Open("greedy ");
   if (k == 0) return true;
-
-  std::vector<ValueCountTable>& counts = dataSet.valueCounts;
-  EntropyTermTable terms(n);
-  const std::unique_ptr<uint32_t[]> curSlots(new uint32_t[m]);
-  uint32_t total = n;
-  uint32_t firstUnflagged = 0;
-  for (uint32_t scan = 0; scan < k; ++scan) {
-    if (logging) log.Printf("Scan %d:\n\n", static_cast<int>(scan));
-    while (flags[firstUnflagged] != 0) ++firstUnflagged;
-    uint32_t cur = firstUnflagged;
-    --total;
-    dataSet.UncountRecord(cur);
-    terms.SetTotal(total);
-    for (uint32_t slot = 0; slot < slotCount; ++slot) {
-      terms.Fill(scanCounts[slot]);
-      terms.Fill(scanCounts[slot] - 1);
-    }
-    for (uint32_t j = 0; j < m; ++j) curSlots[j] = slots.Slot(cur, j);
-
-    // The full sum with the candidate out: attribute by attribute, codes
-    // ascending; the candidate's slots hold c - 1 counted records.
-    double entropy = 0.0;
-    for (uint32_t j = 0; j < m; ++j) {
-      for (uint32_t slot = slots.AttributeBegin(j); slot < slots.AttributeEnd(j); ++slot) {
-        entropy += terms.At(scanCounts[slot] - (slot == curSlots[j] ? 1 : 0));
-      }
-    }
-    flags[cur] = 1;
-    if (logging) {
-      log.Printf("First Scan... So, automatically labeled as outlier.\n");
-      log.Printf("Current Outlier: %d\n", static_cast<int>(cur));
-      log.Printf("Initial Entropy.\n\n");
-    }
-
-    // The entropy with the candidate back (x = c - 1 at its slots: minus
-    // EntropyTerm(x), plus EntropyTerm(x + 1)); fixed until an exchange.
-    const auto returnCandidate = [&](double entropyNow) {
-      double temp = entropyNow;
-      for (uint32_t j = 0; j < m; ++j) {
-        const int32_t c = scanCounts[curSlots[j]];
-        temp = temp - terms.At(c - 1);
-        temp = temp + terms.At(c);
-      }
-      return temp;
-    };
-    double returned = returnCandidate(entropy);
-
-    for (uint32_t i = cur + 1; i < n; ++i) {
-      if (flags[i] != 0) continue;
-      const double temp = AddSteps(returned, scanCounts.get(), terms, slots, i, m);
-      if (logging) {
-        log.Printf("Current Outlier: %d\n", static_cast<int>(cur));
-        log.Printf("Current Non-outlier: %d\n", static_cast<int>(i));
-        log.Printf("Current Entropy: %f\n", entropy);
-        log.Printf("Temporar Entropy: %f\n", temp);
-      }
-      if (entropy - temp > 0 && !slots.SameCodes(i, cur)) {
-        flags[cur] = 0;
-        flags[i] = 1;
-        entropy = temp;
-        for (uint32_t j = 0; j < m; ++j) {
-          ++counts[j].Count(slots.CodeOf(curSlots[j]));
-          --counts[j].Count(slots.CodeOf(slots.Slot(i, j)));
-        }
-        cur = i;
-        for (uint32_t j = 0; j < m; ++j) curSlots[j] = slots.Slot(cur, j);
-        returned = returnCandidate(entropy);
-        if (logging) log.Printf("Switched!!!\n\n");
-        watch.Exchanged(dataSet, entropy, total);
-      } else if (logging) {
-        log.Printf("Not Switched!!!\n\n");
-      }
-    }
-    // The scan's outlier leaves the records of the scans to come.
-    for (uint32_t j = 0; j < m; ++j) --scanCounts[curSlots[j]];
-  }
+  run.Scans(k);
   return true;
 }

@@ -83,6 +83,159 @@ __attribute__((noinline)) double TakeOut(double start, const int32_t* counts, co
   return value;
 }
 
+// The state of a run: the slots and their counts over the non-outliers, the
+// terms for the fixed total, each slot's outlier step, and the outliers in
+// ascending index order with their slots one row per outlier, so that trying
+// them reads one compact block (walking this list costs k per non-outlier
+// instead of N).
+class LocalSearchRun {
+ public:
+  LocalSearchRun(CategoricalDataSet& dataSet, uint32_t k, const ExchangeWatch& watch)
+      : dataSet_(dataSet),
+        watch_(watch),
+        n_(dataSet.recordCount),
+        m_(dataSet.attributeCount),
+        k_(k),
+        flags_(dataSet.flags.data()),
+        terms_(n_ - k) {}
+
+  // The counting pass, through the slots: records k to N - 1 count.
+  void Count() {
+    for (uint32_t i = 0; i < n_; ++i) flags_[i] = i < k_ ? 1 : 0;
+    slots_.Build(dataSet_.data, n_, m_);
+    const uint32_t slotCount = slots_.SlotCount();
+    counts_.reset(new int32_t[slotCount]());
+    for (uint32_t j = 0; j < m_; ++j) {
+      const uint32_t* column = slots_.Column(j);
+      for (uint32_t i = k_; i < n_; ++i) ++counts_[column[i]];
+    }
+    dataSet_.LoadCounts(slots_, counts_.get());
+  }
+
+  void Search() {
+    Prepare();
+    // The final outlier set of every pass that made an exchange.
+    std::vector<uint32_t> history;
+    while (Pass() && !SeenBefore(outliers_, history)) {
+      history.insert(history.end(), outliers_.begin(), outliers_.end());
+    }
+  }
+
+ private:
+  void Prepare() {
+    const uint32_t slotCount = slots_.SlotCount();
+    terms_.SetTotal(n_ - k_);
+    for (uint32_t slot = 0; slot < slotCount; ++slot) terms_.FillAround(counts_[slot]);
+    steps_.reset(new StepTerms[slotCount]);
+    for (uint32_t slot = 0; slot < slotCount; ++slot) steps_[slot] = OutlierStep(counts_[slot]);
+    // The full sum: attribute by attribute, codes ascending.
+    entropy_ = 0.0;
+    for (uint32_t slot = 0; slot < slotCount; ++slot) entropy_ += terms_.At(counts_[slot]);
+    outliers_.resize(k_);
+    outlierSlots_.resize(static_cast<size_t>(k_) * m_);
+    for (uint32_t i = 0; i < k_; ++i) {
+      outliers_[i] = i;
+      for (uint32_t l = 0; l < m_; ++l) {
+        outlierSlots_[static_cast<size_t>(i) * m_ + l] = slots_.Slot(i, l);
+      }
+    }
+    dSlots_.resize(m_);
+    tried_.resize(k_);
+  }
+
+  StepTerms OutlierStep(int32_t c) const { return StepTerms{terms_.At(c), terms_.At(c + 1)}; }
+
+  // One pass over the non-outliers; true when it made an exchange.
+  bool Pass() {
+    bool exchanged = false;
+    for (uint32_t d = 0; d < n_; ++d) {
+      if (flags_[d] == 0 && TryNonOutlier(d)) exchanged = true;
+    }
+    return exchanged;
+  }
+
+  // d against every outlier: carries out the exchange with the lowest
+  // entropy when it lies strictly below the current one.
+  bool TryNonOutlier(uint32_t d) {
+    for (uint32_t l = 0; l < m_; ++l) dSlots_[l] = slots_.Slot(d, l);
+    const double f = TakeOut(entropy_, counts_.get(), dSlots_.data(), m_, terms_);
+    for (uint32_t l = 0; l < m_; ++l) {
+      const int32_t c = counts_[dSlots_[l]];
+      steps_[dSlots_[l]] = StepTerms{terms_.At(c - 1), terms_.At(c)};
+    }
+    AddSteps(f, steps_.get(), outlierSlots_.data(), outliers_.size(), m_, tried_.data());
+    bool haveBest = false;
+    size_t bestSlot = 0;
+    double a = entropy_;
+    for (size_t slot = 0; slot < outliers_.size(); ++slot) {
+      const double h = tried_[slot];
+      const uint32_t* row = outlierSlots_.data() + slot * m_;
+      if (entropy_ - h > 0 && a - h > 0 && !std::equal(row, row + m_, dSlots_.begin())) {
+        haveBest = true;
+        bestSlot = slot;
+        a = h;
+      }
+    }
+    for (uint32_t l = 0; l < m_; ++l) steps_[dSlots_[l]] = OutlierStep(counts_[dSlots_[l]]);
+    if (!haveBest) return false;
+    Exchange(d, bestSlot, a);
+    watch_.Exchanged(dataSet_, entropy_, n_ - k_);
+    return true;
+  }
+
+  void Exchange(uint32_t d, size_t bestSlot, double entropy) {
+    std::vector<ValueCountTable>& tables = dataSet_.valueCounts;
+    const uint32_t best = outliers_[bestSlot];
+    const uint32_t* bestRow = outlierSlots_.data() + bestSlot * m_;
+    flags_[best] = 0;
+    flags_[d] = 1;
+    entropy_ = entropy;
+    for (uint32_t l = 0; l < m_; ++l) {
+      ++counts_[bestRow[l]];
+      --counts_[dSlots_[l]];
+      ++tables[l].Count(slots_.CodeOf(bestRow[l]));
+      --tables[l].Count(slots_.CodeOf(dSlots_[l]));
+    }
+    for (uint32_t l = 0; l < m_; ++l) {
+      for (const uint32_t changed : {bestRow[l], dSlots_[l]}) {
+        terms_.FillAround(counts_[changed]);
+        steps_[changed] = OutlierStep(counts_[changed]);
+      }
+    }
+    MoveOutlier(bestSlot, d);
+  }
+
+  // Keeps both lists ascending: the outlier at `slot` leaves its place, d
+  // takes its own among the others.
+  void MoveOutlier(size_t slot, uint32_t d) {
+    outliers_.erase(outliers_.begin() + static_cast<std::ptrdiff_t>(slot));
+    const auto rowAt = [this](size_t at) {
+      return outlierSlots_.begin() + static_cast<std::ptrdiff_t>(at * m_);
+    };
+    outlierSlots_.erase(rowAt(slot), rowAt(slot + 1));
+    const size_t place = static_cast<size_t>(
+        std::upper_bound(outliers_.begin(), outliers_.end(), d) - outliers_.begin());
+    outliers_.insert(outliers_.begin() + static_cast<std::ptrdiff_t>(place), d);
+    outlierSlots_.insert(rowAt(place), dSlots_.begin(), dSlots_.end());
+  }
+
+  CategoricalDataSet& dataSet_;
+  const ExchangeWatch& watch_;
+  const uint32_t n_;
+  const uint32_t m_;
+  const uint32_t k_;
+  int32_t* flags_;
+  CodeSlots slots_;
+  std::unique_ptr<int32_t[]> counts_;  // over the non-outliers
+  EntropyTermTable terms_;             // for the fixed total N - k
+  std::unique_ptr<StepTerms[]> steps_;
+  double entropy_ = 0.0;
+  std::vector<uint32_t> outliers_;
+  std::vector<uint32_t> outlierSlots_;
+  std::vector<uint32_t> dSlots_;
+  std::vector<double> tried_;  // h for each outlier, in the order of the list
+};
+
 }  // namespace
 
 bool LocalSearch(CategoricalDataSet& dataSet, uint32_t k) {
@@ -90,113 +243,10 @@ bool LocalSearch(CategoricalDataSet& dataSet, uint32_t k) {
 }
 
 bool LocalSearchWatched(CategoricalDataSet& dataSet, uint32_t k, const ExchangeWatch& watch) {
-  const uint32_t n = dataSet.recordCount;
-  const uint32_t m = dataSet.attributeCount;
-  if (k > n) return false;
+  if (k > dataSet.recordCount) return false;
   dataSet.AllocateFlags();
-  int32_t* flags = dataSet.flags.data();
-  for (uint32_t i = 0; i < n; ++i) flags[i] = i < k ? 1 : 0;
-
-  // The counting pass, through the slots: records k to N - 1 count.
-  CodeSlots slots;
-  slots.Build(dataSet.data, n, m);
-  const uint32_t slotCount = slots.SlotCount();
-  const std::unique_ptr<int32_t[]> counts(new int32_t[slotCount]());
-  for (uint32_t j = 0; j < m; ++j) {
-    const uint32_t* column = slots.Column(j);
-    for (uint32_t i = k; i < n; ++i) ++counts[column[i]];
-  }
-  dataSet.LoadCounts(slots, counts.get());
-  std::vector<ValueCountTable>& tables = dataSet.valueCounts;
-
-  const uint32_t total = n - k;
-  EntropyTermTable terms(total);
-  terms.SetTotal(total);
-  for (uint32_t slot = 0; slot < slotCount; ++slot) terms.FillAround(counts[slot]);
-  const std::unique_ptr<StepTerms[]> steps(new StepTerms[slotCount]);
-  const auto outlierStep = [&terms](int32_t c) { return StepTerms{terms.At(c), terms.At(c + 1)}; };
-  for (uint32_t slot = 0; slot < slotCount; ++slot) steps[slot] = outlierStep(counts[slot]);
-
-  // The full sum: attribute by attribute, codes ascending.
-  double entropy = 0.0;
-  for (uint32_t slot = 0; slot < slotCount; ++slot) entropy += terms.At(counts[slot]);
-
-  // The outliers in ascending index order (walking this list costs k per
-  // non-outlier instead of N), and their slots one row per outlier in the
-  // same order, so that trying them reads one compact block.
-  std::vector<uint32_t> outliers(k);
-  std::vector<uint32_t> outlierSlots(static_cast<size_t>(k) * m);
-  for (uint32_t i = 0; i < k; ++i) {
-    outliers[i] = i;
-    for (uint32_t l = 0; l < m; ++l)
-      outlierSlots[static_cast<size_t>(i) * m + l] = slots.Slot(i, l);
-  }
-  std::vector<uint32_t> dSlots(m);
-  // h for each outlier, in the order of the list.
-  std::vector<double> tried(k);
-  // The final outlier set of every pass that made an exchange.
-  std::vector<uint32_t> history;
-
-  for (;;) {
-    bool exchanged = false;
-    for (uint32_t d = 0; d < n; ++d) {
-      if (flags[d] != 0) continue;
-      for (uint32_t l = 0; l < m; ++l) dSlots[l] = slots.Slot(d, l);
-      const double f = TakeOut(entropy, counts.get(), dSlots.data(), m, terms);
-      for (uint32_t l = 0; l < m; ++l) {
-        const int32_t c = counts[dSlots[l]];
-        steps[dSlots[l]] = StepTerms{terms.At(c - 1), terms.At(c)};
-      }
-
-      AddSteps(f, steps.get(), outlierSlots.data(), outliers.size(), m, tried.data());
-      bool haveBest = false;
-      size_t bestSlot = 0;
-      double a = entropy;
-      for (size_t slot = 0; slot < outliers.size(); ++slot) {
-        const double h = tried[slot];
-        const uint32_t* row = outlierSlots.data() + slot * m;
-        if (entropy - h > 0 && a - h > 0 && !std::equal(row, row + m, dSlots.begin())) {
-          haveBest = true;
-          bestSlot = slot;
-          a = h;
-        }
-      }
-      for (uint32_t l = 0; l < m; ++l) steps[dSlots[l]] = outlierStep(counts[dSlots[l]]);
-      if (!haveBest) continue;
-
-      const uint32_t best = outliers[bestSlot];
-      const uint32_t* bestRow = outlierSlots.data() + bestSlot * m;
-      flags[best] = 0;
-      flags[d] = 1;
-      entropy = a;
-      for (uint32_t l = 0; l < m; ++l) {
-        ++counts[bestRow[l]];
-        --counts[dSlots[l]];
-        ++tables[l].Count(slots.CodeOf(bestRow[l]));
-        --tables[l].Count(slots.CodeOf(dSlots[l]));
-      }
-      for (uint32_t l = 0; l < m; ++l) {
-        for (const uint32_t changed : {bestRow[l], dSlots[l]}) {
-          terms.FillAround(counts[changed]);
-          steps[changed] = outlierStep(counts[changed]);
-        }
-      }
-      // Keep both lists ascending: best leaves its place, d takes its own
-      // among the others.
-      outliers.erase(outliers.begin() + static_cast<std::ptrdiff_t>(bestSlot));
-      const auto rowAt = [&outlierSlots, m](size_t slot) {
-        return outlierSlots.begin() + static_cast<std::ptrdiff_t>(slot * m);
-      };
-      outlierSlots.erase(rowAt(bestSlot), rowAt(bestSlot + 1));
-      const size_t place = static_cast<size_t>(
-          std::upper_bound(outliers.begin(), outliers.end(), d) - outliers.begin());
-      outliers.insert(outliers.begin() + static_cast<std::ptrdiff_t>(place), d);
-      outlierSlots.insert(rowAt(place), dSlots.begin(), dSlots.end());
-      exchanged = true;
-      watch.Exchanged(dataSet, entropy, total);
-    }
-    if (!exchanged) return true;
-    if (SeenBefore(outliers, history)) return true;
-    history.insert(history.end(), outliers.begin(), outliers.end());
-  }
+  LocalSearchRun run(dataSet, k, watch);
+  run.Count();
+  run.Search();
+  return true;
 }
