@@ -6,7 +6,7 @@
 // later record replaces a pass's candidate only when its score is strictly
 // smaller (ties go to the lower index; a NaN score never replaces one, and
 // a NaN candidate is never replaced). The passes are not run as such: one
-// ordering of the records gives the same flags (score_selection.h).
+// ordering of the records gives the same flags (core/flag_most_extreme.h).
 #pragma once
 
 #include <cstdint>

@@ -66,13 +66,10 @@ DetectionResult Detect(Scorer scorer, ScoreDirection direction, const TableView&
 }  // namespace
 
 DetectionResult DetectFpof(const TableView& table, const DetectorOptions& options) {
-  Refusal refusal = CheckItemValues(table);
-  if (refusal.kind != RefusalKind::kNone) {
-    DetectionResult detection;
-    detection.direction = ScoreDirection::kLowerIsOutlying;
-    detection.refusal = std::move(refusal);
-    return detection;
-  }
+  DetectionResult detection;
+  detection.direction = ScoreDirection::kLowerIsOutlying;
+  detection.refusal = CheckItemValues(table);
+  if (detection.Refused()) return detection;
   return Detect(ScoreFPOF, ScoreDirection::kLowerIsOutlying, table, options);
 }
 
