@@ -17,53 +17,77 @@ namespace {
 // for `occurrences` item occurrences read: a few entries per occurrence.
 uint64_t DenseValueLimit(uint64_t occurrences) { return 4 * occurrences + 1024; }
 
-}  // namespace
-
-uint32_t IAprioriDataProvider::CalculateItemSupports(double minimumFrequency,
-                                                     std::vector<uint32_t>& supports) {
-  // Counts by value: dense while the values stay small, else in a map.
+// The count of every item value read: dense while the values stay small,
+// else in a map.
+struct ValueCounts {
   std::vector<uint32_t> counts;
   ItemValueMap countMap;
-  bool compact = false;
+};
+
+// What the pass read, besides the counts.
+struct PassTotals {
   uint64_t occurrences = 0;
   uint32_t largest = 0;
   uint32_t transactionCount = 0;
-  ItemSet transaction;
-  while (NextTransaction(transaction) != 0) {
-    if (transaction.Empty()) continue;
-    occurrences += transaction.Size();
-    const uint32_t top = transaction[transaction.Size() - 1];
-    largest = std::max(largest, top);
-    if (!compact && top >= DenseValueLimit(occurrences)) {
-      compact = true;
-      for (size_t value = 0; value < counts.size(); ++value) {
-        if (counts[value] != 0) countMap[static_cast<uint32_t>(value)] = counts[value];
-      }
-      std::vector<uint32_t>().swap(counts);
-    }
-    if (compact) {
-      for (uint32_t value : transaction) ++countMap[value];
-    } else {
-      const size_t needed = static_cast<size_t>(top) + 1;
-      if (counts.size() < needed) counts.resize(needed, 0);
-      for (uint32_t value : transaction) ++counts[value];
-    }
-    ++transactionCount;
-  }
+  bool compact = false;  // the counts are in the map
+};
 
-  const uint64_t threshold = SupportThreshold(transactionCount, minimumFrequency);
-  // (support, value) ascending: the order of the codes.
-  std::vector<std::pair<uint32_t, uint32_t>> items;
+// Moves the dense counts to the map.
+void MoveCountsToMap(ValueCounts& counted) {
+  for (size_t value = 0; value < counted.counts.size(); ++value) {
+    if (counted.counts[value] != 0) {
+      counted.countMap[static_cast<uint32_t>(value)] = counted.counts[value];
+    }
+  }
+  std::vector<uint32_t>().swap(counted.counts);
+}
+
+// Counts the values of one non-empty transaction; `top` is its largest.
+void CountTransaction(const ItemSet& transaction, uint32_t top, bool compact,
+                      ValueCounts& counted) {
   if (compact) {
-    size_t frequent = 0;
-    countMap.ForEach([&](uint32_t, uint32_t count) { frequent += count >= threshold; });
+    for (uint32_t value : transaction) ++counted.countMap[value];
+  } else {
+    const size_t needed = static_cast<size_t>(top) + 1;
+    if (counted.counts.size() < needed) counted.counts.resize(needed, 0);
+    for (uint32_t value : transaction) ++counted.counts[value];
+  }
+}
+
+// Reads every transaction from the current position.
+PassTotals CountValues(IAprioriDataProvider& provider, ValueCounts& counted) {
+  PassTotals totals;
+  ItemSet transaction;
+  while (provider.NextTransaction(transaction) != 0) {
+    if (transaction.Empty()) continue;
+    totals.occurrences += transaction.Size();
+    const uint32_t top = transaction[transaction.Size() - 1];
+    totals.largest = std::max(totals.largest, top);
+    if (!totals.compact && top >= DenseValueLimit(totals.occurrences)) {
+      totals.compact = true;
+      MoveCountsToMap(counted);
+    }
+    CountTransaction(transaction, top, totals.compact, counted);
+    ++totals.transactionCount;
+  }
+  return totals;
+}
+
+// (support, value) of the values counted at least `threshold` times,
+// ascending: the order of the codes. Empties the count map.
+std::vector<std::pair<uint32_t, uint32_t>> FrequentItems(ValueCounts& counted, bool compact,
+                                                         uint64_t threshold) {
+  std::vector<std::pair<uint32_t, uint32_t>> items;
+  size_t frequent = 0;
+  if (compact) {
+    counted.countMap.ForEach([&](uint32_t, uint32_t count) { frequent += count >= threshold; });
     items.reserve(frequent);
-    countMap.ForEach([&](uint32_t value, uint32_t count) {
+    counted.countMap.ForEach([&](uint32_t value, uint32_t count) {
       if (count >= threshold) items.emplace_back(count, value);
     });
-    countMap.Clear();
+    counted.countMap.Clear();
   } else {
-    size_t frequent = 0;
+    const std::vector<uint32_t>& counts = counted.counts;
     for (uint32_t count : counts) frequent += count >= threshold;
     items.reserve(frequent);
     for (size_t value = 0; value < counts.size(); ++value) {
@@ -73,7 +97,12 @@ uint32_t IAprioriDataProvider::CalculateItemSupports(double minimumFrequency,
     }
   }
   std::sort(items.begin(), items.end());
+  return items;
+}
 
+// Replaces `supports` and `valueByCode` by the two halves of `items`.
+void SplitItems(const std::vector<std::pair<uint32_t, uint32_t>>& items,
+                std::vector<uint32_t>& valueByCode, std::vector<uint32_t>& supports) {
   // Fresh vectors reserved to the exact length: trimmed by construction.
   std::vector<uint32_t> values;
   values.reserve(items.size());
@@ -85,23 +114,46 @@ uint32_t IAprioriDataProvider::CalculateItemSupports(double minimumFrequency,
   }
   valueByCode = std::move(values);
   supports = std::move(itemSupports);
+}
+
+void FillCodeMap(const std::vector<uint32_t>& valueByCode, ItemValueMap& codeMap) {
+  for (size_t code = 0; code < valueByCode.size(); ++code) {
+    codeMap[valueByCode[code]] = static_cast<uint32_t>(code + 1);
+  }
+}
+
+void FillCodeByValue(const std::vector<uint32_t>& valueByCode, size_t entries,
+                     std::vector<int32_t>& codeByValue) {
+  codeByValue.assign(entries, 0);
+  for (size_t code = 0; code < valueByCode.size(); ++code) {
+    codeByValue[valueByCode[code]] = static_cast<int32_t>(code + 1);
+  }
+}
+
+}  // namespace
+
+uint32_t IAprioriDataProvider::CalculateItemSupports(double minimumFrequency,
+                                                     std::vector<uint32_t>& supports) {
+  ValueCounts counted;
+  const PassTotals totals = CountValues(*this, counted);
+  const uint64_t threshold = SupportThreshold(totals.transactionCount, minimumFrequency);
+  const std::vector<std::pair<uint32_t, uint32_t>> items =
+      FrequentItems(counted, totals.compact, threshold);
+  SplitItems(items, valueByCode, supports);
 
   // The code table by value only while the values are small for the whole
   // pass (a dense count array can have started a map early: same codes).
-  compactCodes = transactionCount > 0 && largest >= DenseValueLimit(occurrences);
+  compactCodes =
+      totals.transactionCount > 0 && totals.largest >= DenseValueLimit(totals.occurrences);
   codeMap.Clear();
   std::vector<int32_t>().swap(codeByValue);
   if (compactCodes) {
-    for (size_t code = 0; code < valueByCode.size(); ++code) {
-      codeMap[valueByCode[code]] = static_cast<uint32_t>(code + 1);
-    }
+    FillCodeMap(valueByCode, codeMap);
   } else {
-    codeByValue.assign(transactionCount > 0 ? size_t(largest) + 2 : 1, 0);
-    for (size_t code = 0; code < valueByCode.size(); ++code) {
-      codeByValue[valueByCode[code]] = static_cast<int32_t>(code + 1);
-    }
+    FillCodeByValue(valueByCode, totals.transactionCount > 0 ? size_t(totals.largest) + 2 : 1,
+                    codeByValue);
   }
-  return transactionCount;
+  return totals.transactionCount;
 }
 
 void IAprioriDataProvider::RecodeTransaction(const ItemSet& transaction,

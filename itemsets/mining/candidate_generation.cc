@@ -41,6 +41,151 @@ void KeepItemsIn(const TrieNode* level, size_t begin, size_t end, std::vector<ui
   siblings.resize(kept);
 }
 
+// A candidate is P + {p, q}: P a (k-1)-itemset, p < q two of its
+// children. Its k-subsets other than P + {p} and P + {q} drop one item
+// x_s of P; each is (P - x_s) + {p, q}. The node of P - x_s serves every
+// candidate under P and its child p every candidate under p, so each
+// subset test is one step of a merge along sorted children.
+//
+// The nodes of P - x_s come from P's ancestors: with A_j = {x_1..x_j},
+// A_j - x_j is A_{j-1} and A_j - x_s (s < j) is the child x_j of
+// A_{j-1} - x_s. They are kept per ancestor level and redone only from
+// the level where the walk's path changed.
+struct JoinState {
+  JoinState(const ItemsetTrie& trie, uint32_t k)
+      : k(k),
+        parentLevel(k - 1),
+        joined(trie.LevelNodes(k)),
+        subsets(trie.LevelNodes(k - 1)),
+        drop(size_t(k) * k, kNoTrieNode),
+        dropAt(size_t(k) * k, 0),
+        cursor(k),
+        cursorEnd(k),
+        withP(k) {}
+  TrieNodeRef& Dropped(uint32_t j, uint32_t s) { return drop[size_t(j) * k + s]; }
+  size_t& DropAt(uint32_t j, uint32_t s) { return dropAt[size_t(j) * k + s]; }
+
+  const uint32_t k;
+  const uint32_t parentLevel;
+  const TrieNode* const joined;
+  const TrieNode* const subsets;  // where the P - x_s + {p} are
+  std::vector<TrieNodeRef> drop;  // [j * k + s]: the node of A_j - x_s
+  // Where the search for A_j - x_s stands among the children of
+  // A_{j-1} - x_s: x_j ascends while A_{j-1} stays, so it only moves on.
+  std::vector<size_t> dropAt;
+  std::vector<size_t> cursor;  // per s: the children of P - x_s not yet passed
+  std::vector<size_t> cursorEnd;
+  std::vector<TrieNodeRef> withP;  // per s: the node of P - x_s + {p}
+  // The cache is good below this level: levels from `stale` on must be
+  // redone before use.
+  uint32_t stale = 1;
+};
+
+// Redoes the nodes A_j - x_s (s <= j) for the walk's current node.
+// `newAncestor`: A_{j-1} changed too, so the searches start over.
+void RedoDroppedLevel(const ItemsetTrie& trie, const TrieLevelWalk& walk, uint32_t j,
+                      bool newAncestor, JoinState& state) {
+  state.Dropped(j, j) =
+      j == 1 ? TrieNodeRef{0, 0} : TrieNodeRef{j - 1, static_cast<uint32_t>(walk.Ancestor(j - 1))};
+  const uint32_t item = walk.Item(j);
+  const TrieNode* level = j >= 2 ? trie.LevelNodes(j - 1) : nullptr;
+  for (uint32_t s = 1; s < j; ++s) {
+    const TrieNodeRef from = state.Dropped(j - 1, s);
+    if (from == kNoTrieNode) {
+      state.Dropped(j, s) = kNoTrieNode;
+      continue;
+    }
+    size_t& at = state.DropAt(j, s);
+    if (newAncestor) at = trie.ChildBegin(from);
+    const size_t end = trie.ChildEnd(from);
+    at = SkipBelow(level, at, end, item);
+    state.Dropped(j, s) = at < end && level[at].item == item
+                              ? TrieNodeRef{j - 1, static_cast<uint32_t>(at)}
+                              : kNoTrieNode;
+  }
+}
+
+// Moves the walk to P (node `parent`) and sets the cursors over the
+// children of every P - x_s. False when one is missing, which fails every
+// candidate under P (only in hand-built tries: the subsets of a frequent
+// itemset are frequent).
+bool OpenSubsetCursors(const ItemsetTrie& trie, TrieLevelWalk& walk, size_t parent,
+                       JoinState& state) {
+  // The walk may skip parents: what changed is what changed since the last
+  // one visited.
+  state.stale = std::min(state.stale, walk.MoveTo(parent));
+  const uint32_t firstRedone = state.stale;
+  for (uint32_t j = firstRedone; j <= state.parentLevel; ++j) {
+    RedoDroppedLevel(trie, walk, j, j > firstRedone, state);
+  }
+  state.stale = state.parentLevel + 1;
+  for (uint32_t s = 1; s <= state.parentLevel; ++s) {
+    const TrieNodeRef without = state.Dropped(state.parentLevel, s);
+    if (without == kNoTrieNode) return false;
+    state.cursor[s] = trie.ChildBegin(without);
+    state.cursorEnd[s] = trie.ChildEnd(without);
+  }
+  return true;
+}
+
+// Finds the node of every P - x_s + {p}; false when one is missing.
+bool FindSubsetsWithP(uint32_t p, JoinState& state) {
+  for (uint32_t s = 1; s <= state.parentLevel; ++s) {
+    // p ascends with `left`: the cursor only moves forward.
+    size_t& c = state.cursor[s];
+    c = SkipBelow(state.subsets, c, state.cursorEnd[s], p);
+    if (c >= state.cursorEnd[s] || state.subsets[c].item != p) return false;
+    state.withP[s] = TrieNodeRef{state.parentLevel, static_cast<uint32_t>(c)};
+  }
+  return true;
+}
+
+// Leaves in `siblings` the children q of P after `left` for which every
+// P - x_s + {p, q} is in the trie.
+void KeepJoinableSiblings(const ItemsetTrie& trie, size_t left, size_t end, const JoinState& state,
+                          std::vector<uint32_t>& siblings) {
+  siblings.clear();
+  for (size_t right = left + 1; right < end; ++right) {
+    siblings.push_back(static_cast<uint32_t>(right));
+  }
+  for (uint32_t s = 1; s <= state.parentLevel && !siblings.empty(); ++s) {
+    KeepItemsIn(state.joined, trie.ChildBegin(state.withP[s]), trie.ChildEnd(state.withP[s]),
+                siblings);
+  }
+}
+
+// Appends the candidates P + {p, q} for p = `left` and q in `siblings`.
+void AppendCandidates(ItemsetTrie& trie, TrieNodeRef parentNode, const TrieNode* joined,
+                      size_t left, const std::vector<uint32_t>& siblings, CandidateStats& stats) {
+  ++stats.parents;
+  const uint32_t leftSupport = joined[left].counter;
+  for (uint32_t right : siblings) {
+    trie.Append(joined[right].item, 0);
+    stats.supportBound += std::min(leftSupport, joined[right].counter);
+  }
+  stats.candidates += siblings.size();
+  stats.parentSupport += uint64_t{leftSupport} * siblings.size();
+  stats.grandparentSupport += trie.Counter(parentNode);
+}
+
+// Starts the runs of the children of P (node `parent`) in the new level
+// and appends the candidates under P.
+void JoinChildren(ItemsetTrie& trie, TrieLevelWalk& walk, size_t parent, JoinState& state,
+                  std::vector<uint32_t>& siblings, CandidateStats& stats) {
+  const TrieNodeRef parentNode{state.parentLevel, static_cast<uint32_t>(parent)};
+  const size_t begin = trie.ChildBegin(parentNode);
+  const size_t end = trie.ChildEnd(parentNode);
+  const bool joinable = end - begin >= 2 && OpenSubsetCursors(trie, walk, parent, state);
+  for (size_t left = begin; left < end; ++left) {
+    trie.BeginChildren(left);
+    if (!joinable || left + 1 == end) continue;
+    if (!FindSubsetsWithP(state.joined[left].item, state)) continue;
+    KeepJoinableSiblings(trie, left, end, state, siblings);
+    if (siblings.empty()) continue;
+    AppendCandidates(trie, parentNode, state.joined, left, siblings, stats);
+  }
+}
+
 }  // namespace
 
 CandidateStats GenerateCandidates(ItemsetTrie& trie, uint32_t k) {
@@ -51,107 +196,13 @@ CandidateStats GenerateCandidates(ItemsetTrie& trie, uint32_t k) {
   }
   if (trie.Depth() != k || trie.LevelCount() != k) return stats;
 
-  // A candidate is P + {p, q}: P a (k-1)-itemset, p < q two of its
-  // children. Its k-subsets other than P + {p} and P + {q} drop one item
-  // x_s of P; each is (P - x_s) + {p, q}. The node of P - x_s serves every
-  // candidate under P and its child p every candidate under p, so each
-  // subset test is one step of a merge along sorted children.
-  //
-  // The nodes of P - x_s come from P's ancestors: with A_j = {x_1..x_j},
-  // A_j - x_j is A_{j-1} and A_j - x_s (s < j) is the child x_j of
-  // A_{j-1} - x_s. They are kept per ancestor level and redone only from
-  // the level where the walk's path changed.
-  const uint32_t parentLevel = k - 1;
-  std::vector<TrieNodeRef> drop(size_t(k) * k, kNoTrieNode);  // [j * k + s]
-  auto dropped = [&](uint32_t j, uint32_t s) -> TrieNodeRef& { return drop[size_t(j) * k + s]; };
-  // Where the search for A_j - x_s stands among the children of
-  // A_{j-1} - x_s: x_j ascends while A_{j-1} stays, so it only moves on.
-  std::vector<size_t> dropAt(size_t(k) * k, 0);
-  std::vector<size_t> cursor(k);  // per s: the children of P - x_s not yet passed
-  std::vector<size_t> cursorEnd(k);
-  std::vector<TrieNodeRef> withP(k);  // per s: the node of P - x_s + {p}
-  std::vector<uint32_t> siblings;
-
   trie.OpenLevel(trie.LevelSize(k) / 4, k + 1);
-  const TrieNode* joined = trie.LevelNodes(k);
-  const TrieNode* subsets = trie.LevelNodes(parentLevel);  // where the P - x_s + {p} are
-  TrieLevelWalk walk(trie, parentLevel);
-  // The cache is good below this level: levels from `stale` on must be
-  // redone before use.
-  uint32_t stale = 1;
-  const size_t parents = trie.LevelSize(parentLevel);
+  JoinState state(trie, k);
+  std::vector<uint32_t> siblings;
+  TrieLevelWalk walk(trie, state.parentLevel);
+  const size_t parents = trie.LevelSize(state.parentLevel);
   for (size_t parent = 0; parent < parents; ++parent) {
-    const TrieNodeRef parentNode{parentLevel, static_cast<uint32_t>(parent)};
-    const size_t begin = trie.ChildBegin(parentNode);
-    const size_t end = trie.ChildEnd(parentNode);
-    bool joinable = end - begin >= 2;
-    if (joinable) {
-      // The walk may skip parents: what changed is what changed since the
-      // last one visited.
-      stale = std::min(stale, walk.MoveTo(parent));
-      const uint32_t firstRedone = stale;
-      for (uint32_t j = stale; j <= parentLevel; ++j) {
-        dropped(j, j) = j == 1 ? TrieNodeRef{0, 0}
-                               : TrieNodeRef{j - 1, static_cast<uint32_t>(walk.Ancestor(j - 1))};
-        const uint32_t item = walk.Item(j);
-        const TrieNode* level = j >= 2 ? trie.LevelNodes(j - 1) : nullptr;
-        for (uint32_t s = 1; s < j; ++s) {
-          const TrieNodeRef from = dropped(j - 1, s);
-          if (from == kNoTrieNode) {
-            dropped(j, s) = kNoTrieNode;
-            continue;
-          }
-          size_t& at = dropAt[size_t(j) * k + s];
-          if (j > firstRedone) at = trie.ChildBegin(from);  // a new A_{j-1}
-          const size_t end = trie.ChildEnd(from);
-          at = SkipBelow(level, at, end, item);
-          dropped(j, s) = at < end && level[at].item == item
-                              ? TrieNodeRef{j - 1, static_cast<uint32_t>(at)}
-                              : kNoTrieNode;
-        }
-      }
-      stale = parentLevel + 1;
-      for (uint32_t s = 1; s <= parentLevel && joinable; ++s) {
-        // A subset of a frequent itemset missing from the trie (only in
-        // hand-built tries) fails every candidate under P.
-        const TrieNodeRef without = dropped(parentLevel, s);
-        joinable = !(without == kNoTrieNode);
-        if (!joinable) break;
-        cursor[s] = trie.ChildBegin(without);
-        cursorEnd[s] = trie.ChildEnd(without);
-      }
-    }
-    for (size_t left = begin; left < end; ++left) {
-      trie.BeginChildren(left);
-      if (!joinable || left + 1 == end) continue;
-      const uint32_t p = joined[left].item;
-      bool found = true;
-      for (uint32_t s = 1; s <= parentLevel && found; ++s) {
-        // p ascends with `left`: the cursor only moves forward.
-        size_t& c = cursor[s];
-        c = SkipBelow(subsets, c, cursorEnd[s], p);
-        found = c < cursorEnd[s] && subsets[c].item == p;
-        if (found) withP[s] = TrieNodeRef{parentLevel, static_cast<uint32_t>(c)};
-      }
-      if (!found) continue;
-      siblings.clear();
-      for (size_t right = left + 1; right < end; ++right) {
-        siblings.push_back(static_cast<uint32_t>(right));
-      }
-      for (uint32_t s = 1; s <= parentLevel && !siblings.empty(); ++s) {
-        KeepItemsIn(joined, trie.ChildBegin(withP[s]), trie.ChildEnd(withP[s]), siblings);
-      }
-      if (siblings.empty()) continue;
-      ++stats.parents;
-      const uint32_t leftSupport = joined[left].counter;
-      for (uint32_t right : siblings) {
-        trie.Append(joined[right].item, 0);
-        stats.supportBound += std::min(leftSupport, joined[right].counter);
-      }
-      stats.candidates += siblings.size();
-      stats.parentSupport += uint64_t{leftSupport} * siblings.size();
-      stats.grandparentSupport += trie.Counter(parentNode);
-    }
+    JoinChildren(trie, walk, parent, state, siblings, stats);
   }
   if (trie.CloseLevel() > 0) trie.SetDepth(k + 1);
   return stats;
