@@ -14,6 +14,9 @@
 //   AVF, greedy, local search: 0 <= k <= N is required (else kOutlierCount).
 // With a refusal nothing is computed: flags and scores are empty.
 //
+// A run stopped through options.interruption (core/interruption.h) is the
+// refusal kInterrupted; nothing of it is kept.
+//
 // Exceptions that still pass: std::bad_alloc, and std::length_error for a
 // table with more distinct values than 32-bit slot numbers hold.
 #pragma once
@@ -25,6 +28,7 @@
 #include "core/table_view.h"
 #include "core/text_sink.h"
 
+class Interruption;
 class RunLogSink;
 
 // Which end of the scores is outlying.
@@ -35,6 +39,7 @@ enum class RefusalKind {
   kInput,         // the table or a parameter cannot be used (message says why)
   kOutlierCount,  // k lies outside the method's range
   kMemoryBudget,  // mining would pass its memory budget
+  kInterrupted,   // the caller's Interruption was requested
 };
 
 // Why nothing was computed. The message names the input and what was
@@ -52,6 +57,7 @@ struct DetectorOptions {
   TextSink* notices = nullptr;   // a run log that could not be written (null: none)
   RunLogSink* runLog = nullptr;  // null: run logs are files in the current folder
   uint64_t miningBudget = 0;     // bytes; 0: the default budget (mining_memory_budget.h)
+  Interruption* interruption = nullptr;  // asked between phases (null: never stops)
 };
 
 struct DetectionResult {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/interruption.h"
 #include "core/table_view.h"
 #include "entropy/value_code.h"
 #include "entropy/value_count_table.h"
@@ -67,4 +68,6 @@ class CategoricalDataSet {
   std::vector<double> scores;   // Avf only
   std::vector<ValueCountTable> valueCounts;
   bool logEnabled = false;
+  // Asked by the searches before each scan or pass (null: never stops).
+  Interruption* interruption = nullptr;
 };

@@ -75,6 +75,7 @@ class GreedyRun {
 
  private:
   void Scan(uint32_t scan) {
+    CheckInterruption(dataSet_.interruption);
     if (logging_) log_.Printf("Scan %d:\n\n", static_cast<int>(scan));
     StartScan();
     for (uint32_t i = cur_ + 1; i < n_; ++i) {

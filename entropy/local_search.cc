@@ -147,6 +147,7 @@ class LocalSearchRun {
 
   // One pass over the non-outliers; true when it made an exchange.
   bool Pass() {
+    CheckInterruption(dataSet_.interruption);
     bool exchanged = false;
     for (uint32_t d = 0; d < n_; ++d) {
       if (flags_[d] == 0 && TryNonOutlier(d)) exchanged = true;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/elapsed_timer.h"
+#include "core/interruption.h"
 #include "entropy/avf.h"
 #include "entropy/categorical_data_set.h"
 #include "entropy/greedy.h"
@@ -18,12 +19,19 @@ DetectionResult DetectByMethod(SelbrinMethod method, ScoreDirection direction,
   dataSet.Bind(table);
   dataSet.logEnabled = options.log;
   dataSet.logFile.Route(options.notices, options.runLog);
+  dataSet.interruption = options.interruption;
   // A k outside the range is refused by the method itself, which then
   // allocates, counts and opens nothing.
   const bool inRange = options.k >= 0 && options.k <= table.rows;
   ElapsedTimer timer;
   timer.Start();
-  const bool ran = inRange && method(dataSet, static_cast<uint32_t>(options.k));
+  bool ran = false;
+  try {
+    ran = inRange && method(dataSet, static_cast<uint32_t>(options.k));
+  } catch (const RunInterrupted&) {
+    detection.refusal = Refusal{RefusalKind::kInterrupted, "the run was interrupted\n"};
+    return detection;
+  }
   timer.Stop();
   detection.milliseconds = timer.Milliseconds();
   if (!ran) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/interruption.h"
 #include "core/text_sink.h"
 #include "runlog/run_log.h"
 
@@ -26,4 +27,5 @@ struct ScoreResult {
   int32_t attributeCount = 0;    // set by the Otey routine only
   bool logEnabled = false;
   TextSink* progress = nullptr;  // the miner's progress lines (null: none)
+  Interruption* interruption = nullptr;  // asked between the miner's levels
 };

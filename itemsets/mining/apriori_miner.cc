@@ -79,6 +79,7 @@ void AprioriMiner::Run(double minimumFrequency, double minimumConfidence,
   uint32_t k = 2;
   // Stops when a candidate step added nothing (the depth did not grow).
   while (before < trie->Depth()) {
+    CheckInterruption(interruption_);
     provider.Rewind();
     Line("Finding the support of the %u-item candidates.\n", k);
     CountSupports(k, provider);

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/interruption.h"
 #include "core/text_sink.h"
 #include "itemsets/mining/mining_memory_budget.h"
 #include "itemsets/mining/transaction_multiset.h"
@@ -55,6 +56,10 @@ class AprioriMiner {
   // REQUIRES: Run has created the trie and the level's candidates.
   void CountSupports(uint32_t k, IAprioriDataProvider& provider);
 
+  // Asked before each level from 2 on; a requested interruption ends Run
+  // with RunInterrupted. Not owned; null: never.
+  void SetInterruption(Interruption* interruption) { interruption_ = interruption; }
+
   // The trie of the run (null before Run) and the distinct transactions.
   const ItemsetTrie* GetTrie() const { return trie.get(); }
   const TransactionMultiset& GetTransactionCounts() const { return transactionCounts; }
@@ -75,6 +80,7 @@ class AprioriMiner {
   std::unique_ptr<TransactionBitsets> bitsets_;
   std::unique_ptr<CandidateStats> candidateStats_;
   TextSink* progress_;
+  Interruption* interruption_ = nullptr;
   Counting counting_ = Counting::kChoose;
   double threshold_ = 1.0;
   // How each level from 3 on was counted: 'S' scan, 'B' bitsets.

@@ -41,6 +41,7 @@ void ScoreAndTrace(RunLog& log, const TessarAprioriDataProvider& provider,
 bool ScoreFPOF(ScoreResult& result, TessarAprioriDataProvider& provider, double minimumFrequency,
                int32_t k, uint64_t miningBudget) {
   AprioriMiner miner(result.progress, miningBudget);
+  miner.SetInterruption(result.interruption);
   const int32_t n = static_cast<int32_t>(provider.GetMatrixView().rows);
   if (k >= n) return false;
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/elapsed_timer.h"
+#include "core/interruption.h"
 #include "itemsets/gateway/score_result.h"
 #include "itemsets/gateway/tessar_apriori_data_provider.h"
 #include "itemsets/mining/mining_memory_budget.h"
@@ -38,6 +39,7 @@ DetectionResult Detect(Scorer scorer, ScoreDirection direction, const TableView&
   ScoreResult result;
   result.logEnabled = options.log;
   result.progress = options.progress;
+  result.interruption = options.interruption;
   result.log.Route(options.notices, options.runLog);
   TessarAprioriDataProvider provider(table);
   const uint64_t budget =
@@ -52,6 +54,8 @@ DetectionResult Detect(Scorer scorer, ScoreDirection direction, const TableView&
     }
   } catch (const MiningMemoryExhausted& exhausted) {
     detection.refusal = Refusal{RefusalKind::kMemoryBudget, exhausted.what()};
+  } catch (const RunInterrupted&) {
+    detection.refusal = Refusal{RefusalKind::kInterrupted, "the run was interrupted\n"};
   }
   timer.Stop();
   detection.milliseconds = timer.Milliseconds();

@@ -62,6 +62,7 @@ bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double 
   const TessarAprioriDataProvider::MatrixView& view = provider.GetMatrixView();
   const int32_t m = static_cast<int32_t>(view.columns);
   AprioriMiner miner(result.progress, miningBudget);
+  miner.SetInterruption(result.interruption);
   const int32_t n = static_cast<int32_t>(view.rows);
   if (k >= n) return false;
 
