@@ -90,7 +90,8 @@ endfunction()
 # and the sections of the core libraries in CORES.
 function(korvath_add_mex_door name)
   cmake_parse_arguments(ARG "" "ENTRY" "SOURCES;LIBS;CORES" ${ARGN})
-  set(expected ${KORVATH_HOST_LAYER_SOURCES} ${PROJECT_SOURCE_DIR}/host/module_allocator.cc)
+  set(expected ${KORVATH_HOST_LAYER_SOURCES} ${PROJECT_SOURCE_DIR}/host/module_allocator.cc
+               ${PROJECT_SOURCE_DIR}/host/module_unload.cc)
   foreach(core IN LISTS ARG_CORES)
     korvath_sources(${core} coreSources)
     list(APPEND expected ${coreSources})
@@ -116,14 +117,19 @@ function(korvath_add_mex_door name)
 
   if(KORVATH_HAVE_OCTAVE)
     add_library(${name}_mex MODULE ${ARG_SOURCES} ${ARG_ENTRY} ${KORVATH_HOST_LAYER_SOURCES}
-                ${PROJECT_SOURCE_DIR}/host/module_allocator.cc)
+                ${PROJECT_SOURCE_DIR}/host/module_allocator.cc
+                ${PROJECT_SOURCE_DIR}/host/module_unload.cc)
     target_include_directories(${name}_mex PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name}_mex PRIVATE ${ARG_LIBS})
     target_compile_definitions(${name}_mex PRIVATE KORVATH_HOST_OCTAVE)
     target_compile_options(${name}_mex PRIVATE ${KORVATH_OCTAVE_INCFLAGS}
                            ${KORVATH_WARNINGS} -fvisibility=hidden
                            -fvisibility-inlines-hidden)
-    target_link_options(${name}_mex PRIVATE -static-libstdc++ -static-libgcc
+    # The C++ runtime is linked in, so that the module's own allocator
+    # serves all of its allocations; the unwinder is not: the host's
+    # allocator raises its errors by unwinding through the module's frames,
+    # and a private copy of the unwinder aborts the host there.
+    target_link_options(${name}_mex PRIVATE -static-libstdc++
                         -Wl,-Bsymbolic
                         -Wl,--version-script=${PROJECT_SOURCE_DIR}/host/mex_exports.map)
     set_target_properties(${name}_mex PROPERTIES
