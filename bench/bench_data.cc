@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -217,6 +218,26 @@ const CategoricalTable& ZipfTable(uint32_t rows, uint32_t columns) {
     slot = std::make_unique<CategoricalTable>(GenerateZipfTable(rows, columns, 10, 1.0, 20240501));
   }
   return *slot;
+}
+
+std::vector<double> AwkwardScores(uint32_t n, uint64_t seed) {
+  std::vector<double> scores(n);
+  uint64_t state = seed;
+  for (double& score : scores) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const uint32_t draw = static_cast<uint32_t>(state >> 33);
+    const uint32_t kind = draw % 100;
+    if (kind == 0) {
+      score = std::numeric_limits<double>::quiet_NaN();
+    } else if (kind == 1) {
+      score = 0.0;
+    } else if (kind == 2) {
+      score = -0.0;
+    } else {
+      score = static_cast<double>((draw / 100) % 4096) / 4096.0 - 0.25;
+    }
+  }
+  return scores;
 }
 
 }  // namespace bench

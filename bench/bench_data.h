@@ -1,6 +1,7 @@
 // The data sets of the benchmarks: the FIMI transaction files, the
 // categorical CSV tables and a seeded generator of categorical tables, in
-// the shapes the modules take (column-major double matrices).
+// the shapes the modules take (column-major double matrices), and the
+// scores the selection is measured on.
 //
 // Loaders abort the process with a message on a missing or malformed file:
 // a benchmark without its data has nothing to measure.
@@ -80,5 +81,9 @@ CategoricalTable GenerateZipfTable(uint32_t rows, uint32_t columns, uint32_t cat
 // The benchmarks' standard generated table (10 categories per column,
 // exponent 1, seed 20240501), generated once per process and shape.
 const CategoricalTable& ZipfTable(uint32_t rows, uint32_t columns);
+
+// Seeded scores made to stress the outlier selection: few distinct values
+// (many ties), NaN, +0 and -0 mixed in.
+std::vector<double> AwkwardScores(uint32_t n, uint64_t seed);
 
 }  // namespace bench

@@ -1,6 +1,6 @@
 // Whole Korvath calls through the standalone host, per algorithm, FIMI file
 // and threshold: reading the inputs, mining, scoring, selecting and
-// building the outputs, as a MEX host sees it. Also the module's k-pass
+// building the outputs, as a MEX host sees it. Also the module's outlier
 // selection on its own.
 //
 // Checked before a figure counts: the call succeeds, leaves no live block
@@ -21,10 +21,22 @@
 #include "bench/bench_data.h"
 #include "bench/bench_support.h"
 #include "bench/mining_reference.h"
-#include "bench/selection_baselines.h"
 #include "host/standalone/standalone_host.h"
+#include "reference/reference_selection.h"
+// The tree before the cores and doors (tools/bench --against an older
+// commit) has the gateway and the selection under their old names.
+#if __has_include("mex/korvath_gateway.h")
 #include "mex/korvath_gateway.h"
+#else
+#include "itemsets/gateway/korvath_gateway.h"
+#endif
+#if __has_include("core/flag_most_extreme.h")
+#include "core/flag_most_extreme.h"
+#define KORVATH_BENCH_FLAG_MOST_EXTREME 1
+#else
 #include "itemsets/scoring/outlier_selection.h"
+#define KORVATH_BENCH_FLAG_MOST_EXTREME 0
+#endif
 
 namespace bench {
 namespace {
@@ -137,25 +149,33 @@ void BM_KorvathCall(benchmark::State& state, int algorithm, std::string file, ui
   state.counters["per_contained"] = TimePerUnit(static_cast<double>(reference.tally.sumSupports));
 }
 
-// The module's own k-pass selection (FPOF's lowest scores), checked against
-// the sort-based selection first.
+// The module's selection of FPOF's lowest scores.
+void FlagLowest(const double* scores, uint32_t n, uint32_t k, int32_t* flags) {
+#if KORVATH_BENCH_FLAG_MOST_EXTREME
+  FlagMostExtreme(scores, n, k, ScoreDirection::kLowerIsOutlying, flags);
+#else
+  itemset_scoring::FlagLowestScores(scores, flags, static_cast<int32_t>(n),
+                                    static_cast<int32_t>(k));
+#endif
+}
+
+// The module's own selection (FPOF's lowest scores), checked against the
+// literal passes first.
 void BM_KorvathSelection(benchmark::State& state) {
   const uint32_t n = static_cast<uint32_t>(state.range(0));
   const uint32_t k = static_cast<uint32_t>(state.range(1));
   const std::vector<double> scores = AwkwardScores(n, 7);
   std::vector<int32_t> flags(n, 0);
   std::vector<int32_t> expected(n, 0);
-  SelectBySorting(scores.data(), expected.data(), n, k, Extreme::kLowest);
-  itemset_scoring::FlagLowestScores(scores.data(), flags.data(), static_cast<int32_t>(n),
-                                    static_cast<int32_t>(k));
+  reference::FlagByPasses(scores.data(), n, k, ScoreDirection::kLowerIsOutlying, expected.data());
+  FlagLowest(scores.data(), n, k, flags.data());
   if (flags != expected) {
-    state.SkipWithError("the module's selection differs from the sort-based one");
+    state.SkipWithError("the module's selection differs from the k passes'");
     return;
   }
   for (auto _ : state) {
     std::fill(flags.begin(), flags.end(), 0);
-    itemset_scoring::FlagLowestScores(scores.data(), flags.data(), static_cast<int32_t>(n),
-                                      static_cast<int32_t>(k));
+    FlagLowest(scores.data(), n, k, flags.data());
     benchmark::DoNotOptimize(flags.data());
   }
   state.counters["steps_kN"] = Constant(static_cast<double>(n) * k);

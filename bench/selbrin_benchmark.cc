@@ -5,25 +5,30 @@
 //
 // Checked before a figure counts: the call succeeds, leaves no live block,
 // writes no slot past nlhs and flags exactly k records; AVF's scores equal
-// a plain recomputation bit for bit and its flags those of the sort-based
-// selection; the greedy and local-search flags equal the plain versions'.
+// a plain recomputation bit for bit and its flags those of the literal k
+// passes over them; the greedy and local-search flags equal the plain
+// versions'. The plain methods and the passes are those of reference/.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "bench/bench_data.h"
 #include "bench/bench_support.h"
-#include "bench/plain_entropy_search.h"
-#include "bench/selection_baselines.h"
 #include "host/standalone/standalone_host.h"
+#include "reference/plain_baselines.h"
+#include "reference/reference_selection.h"
 #if KORVATH_BENCH_HAVE_SELBRIN
+// The tree before the cores and doors (tools/bench --against an older
+// commit) has the gateway beside the methods.
+#if __has_include("mex/selbrin_gateway.h")
 #include "mex/selbrin_gateway.h"
+#else
+#include "entropy/selbrin_gateway.h"
+#endif
 #endif
 
 namespace bench {
@@ -50,28 +55,16 @@ struct TableSpec {
   }
 };
 
-int32_t Code(double entry) {
-  if (entry > -2147483649.0 && entry < 2147483648.0) return static_cast<int32_t>(entry);
-  return INT32_MIN;
+using reference::PlainSearchResult;
+
+std::vector<double> PlainAvfScores(const CategoricalTable& table) {
+  return reference::PlainAvfScores(table.entries.data(), table.rows, table.columns);
 }
 
-// AVF the plain way: a hash map of counts per attribute, then the sums in
-// attribute order and one division, as the module forms them.
-std::vector<double> PlainAvfScores(const CategoricalTable& table) {
-  const uint32_t n = table.rows;
-  const uint32_t m = table.columns;
-  std::vector<std::unordered_map<int32_t, int32_t>> counts(m);
-  for (uint32_t j = 0; j < m; ++j) {
-    for (uint32_t i = 0; i < n; ++i) ++counts[j][Code(table.At(i, j))];
-  }
-  std::vector<double> scores(n, 0.0);
-  const double divisor = static_cast<double>(static_cast<uint32_t>(n * m));
-  for (uint32_t i = 0; i < n; ++i) {
-    double score = 0.0;
-    for (uint32_t j = 0; j < m; ++j) score += static_cast<double>(counts[j][Code(table.At(i, j))]);
-    scores[i] = score / divisor;
-  }
-  return scores;
+PlainSearchResult PlainSearch(int algorithm, const CategoricalTable& table, uint32_t k) {
+  return algorithm == kGreedy
+             ? reference::PlainGreedy(table.entries.data(), table.rows, table.columns, k)
+             : reference::PlainLocalSearch(table.entries.data(), table.rows, table.columns, k);
 }
 
 // The plain results per table and k, computed once.
@@ -80,8 +73,7 @@ const PlainSearchResult& PlainResult(int algorithm, const TableSpec& spec, uint3
   std::unique_ptr<PlainSearchResult>& slot =
       results[std::to_string(algorithm) + "/" + spec.Name() + "/" + std::to_string(k)];
   if (!slot) {
-    slot = std::make_unique<PlainSearchResult>(
-        algorithm == kGreedy ? PlainGreedy(spec.Table(), k) : PlainLocalSearch(spec.Table(), k));
+    slot = std::make_unique<PlainSearchResult>(PlainSearch(algorithm, spec.Table(), k));
   }
   return *slot;
 }
@@ -91,8 +83,7 @@ void BM_PlainEntropySearch(benchmark::State& state, int algorithm, TableSpec spe
   const PlainSearchResult& reference = PlainResult(algorithm, spec, k);
   const uint64_t allocationsBefore = AllocationRequests();
   for (auto _ : state) {
-    PlainSearchResult result =
-        algorithm == kGreedy ? PlainGreedy(table, k) : PlainLocalSearch(table, k);
+    PlainSearchResult result = PlainSearch(algorithm, table, k);
     benchmark::DoNotOptimize(result.flags.data());
   }
   state.counters["allocs"] =
@@ -174,8 +165,9 @@ std::string CheckCall(const standalone::CallResult& call, int algorithm, const T
       }
     }
     std::vector<int32_t> expectedFlags(table.rows, 0);
-    SelectBySorting(expected.data(), expectedFlags.data(), table.rows, k, Extreme::kLowest);
-    if (flags != expectedFlags) return "flags differ from the sort-based selection";
+    reference::FlagByPasses(expected.data(), table.rows, k, ScoreDirection::kLowerIsOutlying,
+                            expectedFlags.data());
+    if (flags != expectedFlags) return "flags differ from the k passes'";
     return std::string();
   }
   if (flags != PlainResult(algorithm, spec, k).flags) {

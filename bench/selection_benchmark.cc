@@ -7,25 +7,28 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench/bench_data.h"
 #include "bench/bench_support.h"
-#include "bench/selection_baselines.h"
+#include "reference/reference_selection.h"
+#include "reference/selection_by_sorting.h"
 
 namespace bench {
 namespace {
 
-using Select = void (*)(const double*, int32_t*, uint32_t, uint32_t, Extreme);
+using Select = void (*)(const double*, size_t, int64_t, ScoreDirection, int32_t*);
 
 void BM_Selection(benchmark::State& state, Select select) {
   const uint32_t n = static_cast<uint32_t>(state.range(0));
-  const uint32_t k = static_cast<uint32_t>(state.range(1));
+  const int64_t k = state.range(1);
   const std::vector<double> scores = AwkwardScores(n, 11);
   std::vector<int32_t> flags(n, 0);
-  if (select != SelectByPasses) {
-    for (Extreme extreme : {Extreme::kLowest, Extreme::kHighest}) {
+  if (select != reference::FlagByPasses) {
+    for (ScoreDirection direction :
+         {ScoreDirection::kLowerIsOutlying, ScoreDirection::kHigherIsOutlying}) {
       std::vector<int32_t> literal(n, 0);
       std::fill(flags.begin(), flags.end(), 0);
-      SelectByPasses(scores.data(), literal.data(), n, k, extreme);
-      SelectBySorting(scores.data(), flags.data(), n, k, extreme);
+      reference::FlagByPasses(scores.data(), n, k, direction, literal.data());
+      select(scores.data(), n, k, direction, flags.data());
       if (flags != literal) {
         state.SkipWithError("these flags differ from the k passes'");
         return;
@@ -34,10 +37,10 @@ void BM_Selection(benchmark::State& state, Select select) {
   }
   for (auto _ : state) {
     std::fill(flags.begin(), flags.end(), 0);
-    select(scores.data(), flags.data(), n, k, Extreme::kLowest);
+    select(scores.data(), n, k, ScoreDirection::kLowerIsOutlying, flags.data());
     benchmark::DoNotOptimize(flags.data());
   }
-  state.counters["steps_kN"] = Constant(static_cast<double>(n) * k);
+  state.counters["steps_kN"] = Constant(static_cast<double>(n) * static_cast<double>(k));
 }
 
 }  // namespace
@@ -46,9 +49,9 @@ void RegisterBenchmarks() {
   std::vector<int64_t> ks = {10, 100, 1000};
   if (TierEnabled(Tier::kFull)) ks.push_back(10000);
   for (const auto& [name, select] :
-       {std::pair<const char*, Select>{"BM_SelectByPasses", SelectByPasses},
-        std::pair<const char*, Select>{"BM_SelectBySorting", SelectBySorting},
-        std::pair<const char*, Select>{"BM_SelectByPartialSort", SelectByPartialSort}}) {
+       {std::pair<const char*, Select>{"BM_SelectByPasses", reference::FlagByPasses},
+        std::pair<const char*, Select>{"BM_SelectBySorting", reference::FlagBySorting},
+        std::pair<const char*, Select>{"BM_SelectByPartialSort", reference::FlagByPartialSort}}) {
     auto* family = benchmark::RegisterBenchmark(name, BM_Selection, select);
     family->ArgNames({"N", "k"})->Unit(benchmark::kMillisecond);
     for (int64_t k : ks) family->Args({1000000, k});

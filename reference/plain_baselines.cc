@@ -1,24 +1,34 @@
-#include "bench/plain_entropy_search.h"
+#include "reference/plain_baselines.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <unordered_map>
 
-namespace bench {
+namespace reference {
 namespace {
 
 using Counts = std::vector<std::unordered_map<int32_t, int32_t>>;
 
+struct Table {
+  const double* values;
+  uint32_t rows;
+  uint32_t columns;
+};
+
 // Truncation toward zero; NaN and values out of the signed 32-bit range
 // give INT32_MIN (a plain cast of those is undefined).
-int32_t Code(const CategoricalTable& table, uint32_t row, uint32_t column) {
-  const double entry = table.At(row, column);
+int32_t Code(double entry) {
   if (entry > -2147483649.0 && entry < 2147483648.0) return static_cast<int32_t>(entry);
   return INT32_MIN;
 }
 
-void Count(Counts& counts, const CategoricalTable& table, uint32_t row, int32_t delta) {
+int32_t Code(const Table& table, uint32_t row, uint32_t column) {
+  return Code(table.values[static_cast<size_t>(row) + static_cast<size_t>(column) * table.rows]);
+}
+
+void Count(Counts& counts, const Table& table, uint32_t row, int32_t delta) {
   for (uint32_t j = 0; j < table.columns; ++j) counts[j][Code(table, row, j)] += delta;
 }
 
@@ -35,7 +45,7 @@ double FullEntropy(const Counts& counts, uint32_t total) {
   return sum;
 }
 
-bool SameCodes(const CategoricalTable& table, uint32_t a, uint32_t b) {
+bool SameCodes(const Table& table, uint32_t a, uint32_t b) {
   for (uint32_t j = 0; j < table.columns; ++j) {
     if (Code(table, a, j) != Code(table, b, j)) return false;
   }
@@ -50,7 +60,26 @@ double PlainEntropyTerm(int32_t count, uint32_t total) {
   return 0.0 - ((std::log(p) / std::log(2.0)) * p);
 }
 
-PlainSearchResult PlainGreedy(const CategoricalTable& table, uint32_t k) {
+std::vector<double> PlainAvfScores(const double* values, uint32_t rows, uint32_t columns) {
+  const Table table{values, rows, columns};
+  std::vector<std::unordered_map<int32_t, int32_t>> counts(columns);
+  for (uint32_t j = 0; j < columns; ++j) {
+    for (uint32_t i = 0; i < rows; ++i) ++counts[j][Code(table, i, j)];
+  }
+  std::vector<double> scores(rows, 0.0);
+  const double divisor = static_cast<double>(static_cast<uint32_t>(rows * columns));
+  for (uint32_t i = 0; i < rows; ++i) {
+    double score = 0.0;
+    for (uint32_t j = 0; j < columns; ++j) {
+      score += static_cast<double>(counts[j][Code(table, i, j)]);
+    }
+    scores[i] = score / divisor;
+  }
+  return scores;
+}
+
+PlainSearchResult PlainGreedy(const double* values, uint32_t rows, uint32_t columns, uint32_t k) {
+  const Table table{values, rows, columns};
   const uint32_t n = table.rows;
   const uint32_t m = table.columns;
   PlainSearchResult result;
@@ -109,7 +138,9 @@ PlainSearchResult PlainGreedy(const CategoricalTable& table, uint32_t k) {
   return result;
 }
 
-PlainSearchResult PlainLocalSearch(const CategoricalTable& table, uint32_t k) {
+PlainSearchResult PlainLocalSearch(const double* values, uint32_t rows, uint32_t columns,
+                                   uint32_t k) {
+  const Table table{values, rows, columns};
   const uint32_t n = table.rows;
   const uint32_t m = table.columns;
   PlainSearchResult result;
@@ -185,4 +216,4 @@ PlainSearchResult PlainLocalSearch(const CategoricalTable& table, uint32_t k) {
   return result;
 }
 
-}  // namespace bench
+}  // namespace reference
