@@ -14,6 +14,7 @@
 
 #include "host/mex_api.h"
 #include "host/standalone/standalone_host.h"
+#include "tests/support/removed_folder.h"
 #include "itemsets/gateway/korvath_test_support.h"
 #include "itemsets/mining/apriori_miner.h"
 #include "runlog/run_log.h"
@@ -406,22 +407,15 @@ TEST_F(KorvathCall, AMatrixWithoutRowsGivesEmptyColumns) {
 }
 
 TEST_F(KorvathCall, ALogThatCannotBeCreatedIsReportedAndTheResultsStillReturned) {
-  // Folders under every name the log can take during the test make fopen
-  // fail, also for root.
-  const std::time_t now = std::time(nullptr);
-  for (const char* word : {"fimFPOF ", "fimOtey "}) {
-    for (std::time_t when = now - 1; when <= now + 60; ++when) {
-      char name[96];
-      RunLogFileName(word, when, name, sizeof name);
-      ASSERT_EQ(mkdir(name, 0700), 0) << name;
-    }
-  }
+  // A current folder that no longer exists: no file can be created in it,
+  // also for root.
+  korvath_test::RemovedFolder removed;
   const standalone::CallResult fpof = Call(Korvath(FpofExample(), 0.5, 1, 1, 1));
   ASSERT_FALSE(fpof.failed);
   ExpectCleanCall(fpof, "FPOF");
   EXPECT_TRUE(std::regex_match(
-      fpof.printed, std::regex("Could not create the run log \"fimFPOF [^\"]+\\.txt\" \\(Is a "
-                               "directory\\); the run goes on without it\\.\n")))
+      fpof.printed, std::regex("Could not create the run log \"fimFPOF [^\"]+\\.txt\" \\(No such "
+                               "file or directory\\); the run goes on without it\\.\n")))
       << fpof.printed;
   EXPECT_EQ(fpof.outputs[0].Values(), (std::vector<double>{0, 0, 0, 1}));
   EXPECT_EQ(fpof.outputs[2].Values()[2], 0.75 / 3.0);

@@ -12,6 +12,7 @@
 
 #include "entropy/test_tables.h"
 #include "host/standalone/standalone_host.h"
+#include "tests/support/removed_folder.h"
 #include "runlog/run_log.h"
 
 namespace {
@@ -300,13 +301,9 @@ TEST(SelbrinGateway, TheLogSwitchAndWhichAlgorithmsWriteALog) {
 
 TEST(SelbrinGateway, ALogThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
   selbrintest::ScratchFolder folder;
-  // Directories where the log files of the coming seconds would go.
-  const std::time_t now = std::time(nullptr);
-  for (std::time_t second = now - 1; second <= now + 30; ++second) {
-    char name[96];
-    RunLogFileName("greedy ", second, name, sizeof name);
-    mkdir(name, 0700);
-  }
+  // A current folder that no longer exists: no file can be created in it,
+  // also for root.
+  korvath_test::RemovedFolder removed;
   const Array data = Matrix(3, 1, {1, 1, 2});
   const Array k = Scalar(1);
   const Array greedy = Scalar(2);
@@ -317,10 +314,10 @@ TEST(SelbrinGateway, ALogThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(result.outputs[0].Values(), (std::vector<double>{0, 0, 1}));
   EXPECT_EQ(result.printed.rfind("Could not create the run log \"greedy ", 0), 0u)
       << result.printed;
-  EXPECT_NE(result.printed.find(".txt\" (Is a directory); the run goes on without it.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.printed.find(".txt\" (No such file or directory); the run goes on without it.\n"),
+      std::string::npos)
       << result.printed;
-  for (const std::string& name : folder.Files()) rmdir(name.c_str());
 }
 
 TEST(SelbrinGateway, EmptyTables) {

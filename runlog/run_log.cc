@@ -1,10 +1,13 @@
 #include "runlog/run_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
-void RunLogFileName(const char* word, std::time_t when, char* name, size_t size) {
+void RunLogFileName(const char* word, std::time_t when, char* name, size_t size, int suffix) {
   char text[32];
   ctime_r(&when, text);  // "Www Mmm dd hh:mm:ss yyyy\n"
   char joined[128];
@@ -15,7 +18,11 @@ void RunLogFileName(const char* word, std::time_t when, char* name, size_t size)
     char* colon = std::strchr(joined, ':');
     if (colon != nullptr) std::memmove(colon, colon + 1, std::strlen(colon));
   }
-  std::snprintf(name, size, "%s.txt", joined);
+  if (suffix < 2) {
+    std::snprintf(name, size, "%s.txt", joined);
+  } else {
+    std::snprintf(name, size, "%s (%d).txt", joined, suffix);
+  }
 }
 
 void RunLog::Open(const char* word) {
@@ -30,9 +37,26 @@ void RunLog::Open(const char* word) {
 }
 
 void RunLog::OpenAt(const char* word, std::time_t when) {
-  char name[sizeof name_];
-  RunLogFileName(word, when, name, sizeof name);
-  OpenPath(name);
+  Close();
+  int error = 0;
+  for (int suffix = 1; suffix <= kLastSuffix; ++suffix) {
+    RunLogFileName(word, when, name_, sizeof name_, suffix);
+    // O_EXCL: never over an existing file, never through a link.
+    const int descriptor = open(name_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0) {
+      file_ = fdopen(descriptor, "w");
+      if (file_ != nullptr) return;
+      error = errno;
+      close(descriptor);
+      break;
+    }
+    error = errno;
+    if (error != EEXIST) break;
+  }
+  // Named by its first name, which is what the user looks for.
+  RunLogFileName(word, when, name_, sizeof name_);
+  SinkPrintf(notices_, "Could not create the run log \"%s\" (%s); the run goes on without it.\n",
+             name_, std::strerror(error));
 }
 
 void RunLog::OpenPath(const char* path) {

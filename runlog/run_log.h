@@ -4,6 +4,11 @@
 // newline and its two colons removed). A caller may route the log to a
 // RunLogSink instead (a binding that keeps logs in memory, a test).
 //
+// The file is created new, never opened over an existing one or through a
+// link: when the name is taken (a second run within the same second, another
+// process in the same folder, anything planted there), " (2)", " (3)", ...
+// up to " (1000)" go before ".txt"; past that the run goes on without a log.
+//
 // A log file that cannot be created, or that fails while being written, is
 // reported once to the notices sink (naming the file and the system's
 // reason) and then stays closed; the run goes on and its results are still
@@ -44,12 +49,16 @@ class RunLog {
     sink_ = sink;
   }
 
-  // Creates (or truncates) the log for the algorithm word, e.g. "avf ".
-  // Call at most once per run.
+  // Creates the log for the algorithm word, e.g. "avf ", under the first
+  // free name. Call at most once per run.
   void Open(const char* word);
   void OpenAt(const char* word, std::time_t when);
-  // Opens the file at `path` itself (tests use it for odd destinations).
+  // Opens (or truncates) the file at `path` itself (tests use it for odd
+  // destinations).
   void OpenPath(const char* path);
+
+  // The largest number a taken name gets in parentheses.
+  static constexpr int kLastSuffix = 1000;
   bool IsOpen() const { return file_ != nullptr || sinkOpen_; }
 
   // printf into the log; does nothing once the log is closed.
@@ -71,5 +80,7 @@ class RunLog {
   char name_[96] = {};
 };
 
-// The file name a log opened at `when` gets, written into `name`.
-void RunLogFileName(const char* word, std::time_t when, char* name, size_t size);
+// The file name a log opened at `when` gets, written into `name`; with a
+// suffix of 2 or more, " (suffix)" stands before ".txt".
+void RunLogFileName(const char* word, std::time_t when, char* name, size_t size,
+                    int suffix = 1);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -62,6 +64,74 @@ TEST(RunLog, WritesAndClosesOnce) {
   }
   EXPECT_EQ(Slurp(name), "1-Subsets: 3\n");
   std::remove(name);
+}
+
+// Runs in a fresh folder of its own; removes it after.
+class RunLogFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/run-log-test-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    folder_ = templ;
+    char* previous = getcwd(nullptr, 0);
+    previous_ = previous;
+    free(previous);
+    ASSERT_EQ(chdir(folder_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(previous_.c_str()), 0);
+    ASSERT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0);
+  }
+  std::string folder_;
+  std::string previous_;
+};
+
+void WriteLog(const char* word, std::time_t when, const char* text, TextSink* notices = nullptr) {
+  RunLog log;
+  log.Route(notices, nullptr);
+  log.OpenAt(word, when);
+  log.Printf("%s", text);
+}
+
+TEST_F(RunLogFolder, ATakenNameGetsTheNextNumberAndNothingIsOverwritten) {
+  const std::time_t when = LocalTime(2026, 3, 1, 12, 0, 0);
+  WriteLog("avf ", when, "first");
+  WriteLog("avf ", when, "second");
+  WriteLog("avf ", when, "third");
+  EXPECT_EQ(Slurp("avf Sun Mar  1 120000 2026.txt"), "first");
+  EXPECT_EQ(Slurp("avf Sun Mar  1 120000 2026 (2).txt"), "second");
+  EXPECT_EQ(Slurp("avf Sun Mar  1 120000 2026 (3).txt"), "third");
+}
+
+TEST_F(RunLogFolder, APlantedLinkIsNeitherFollowedNorReplaced) {
+  const std::time_t when = LocalTime(2026, 3, 1, 12, 0, 1);
+  {
+    std::ofstream target("target.txt");
+    target << "keep me";
+  }
+  ASSERT_EQ(symlink("target.txt", "greedy Sun Mar  1 120001 2026.txt"), 0);
+  ASSERT_EQ(symlink("nowhere.txt", "greedy Sun Mar  1 120001 2026 (2).txt"), 0);  // dangling
+  WriteLog("greedy ", when, "the log");
+  EXPECT_EQ(Slurp("target.txt"), "keep me");
+  std::ifstream nowhere("nowhere.txt");
+  EXPECT_FALSE(nowhere.good());
+  EXPECT_EQ(Slurp("greedy Sun Mar  1 120001 2026 (3).txt"), "the log");
+}
+
+TEST_F(RunLogFolder, PastTheLastNumberTheRunGoesOnWithoutALogAndSaysSo) {
+  const std::time_t when = LocalTime(2026, 3, 1, 12, 0, 2);
+  char name[96];
+  for (int suffix = 1; suffix <= RunLog::kLastSuffix; ++suffix) {
+    RunLogFileName("avf ", when, name, sizeof name, suffix);
+    std::ofstream(name) << "taken";
+  }
+  StringSink notices;
+  WriteLog("avf ", when, "lost", &notices);
+  EXPECT_EQ(notices.Text(),
+            "Could not create the run log \"avf Sun Mar  1 120002 2026.txt\" (File exists); the "
+            "run goes on without it.\n");
+  RunLogFileName("avf ", when, name, sizeof name, RunLog::kLastSuffix);
+  EXPECT_EQ(Slurp(name), "taken");
 }
 
 TEST(RunLog, ACreationFailureIsOneLineAndTheRunGoesOn) {

@@ -456,20 +456,12 @@ elseif shell(['mount -t tmpfs -o ro,size=16k tmpfs ''' blocked ''''])
   mounted = true;
   reason = 'Read-only file system';
 else
-  % Root writes anywhere: occupy the names the logs can take in the
-  % coming minute with folders.
-  now_seconds = floor(time());
-  words = {'fimFPOF ', 'fimOtey ', 'greedy ', 'avf '};
-  for w = 1:numel(words)
-    for second = now_seconds - 1:now_seconds + 60
-      text = ctime(second);
-      name = [words{w} strrep(text(1:end - 1), ':', '') '.txt'];
-      mkdir(fullfile(blocked, name));
-    end
-  end
-  reason = 'Is a directory';
+  % Root that may not mount writes anywhere, and a log takes the next free
+  % name past anything planted: nothing to test here.
+  reason = '';
 end
 printf('robustness_bad_inputs: unwritable folder (%s)\n', reason);
+if ~isempty(reason)
 unwind_protect
   cd(blocked);
   pattern = ['^Could not create the run log "WORD[A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] ' ...
@@ -489,6 +481,7 @@ unwind_protect_cleanup
     system(['chmod 755 ''' blocked '''']);
   end
 end_unwind_protect
+end
 
 % --- A run log on a full disk ---
 disk = fullfile(home_folder, 'full-disk');

@@ -854,6 +854,7 @@ TEST(BadInputs, AFolderWhereTheLogCannotBeCreated) {
   robustness::ScratchFolder folder;
   const std::vector<Reference> references = References();
   robustness::UnwritableFolder blocked;
+  if (!blocked.Blocked()) GTEST_SKIP() << "no way to make a folder unwritable here";
   std::fprintf(stderr, "unwritable folder: %s\n", blocked.Reason().c_str());
   robustness::InFolder inside(blocked.Path());
   ExpectLoggingCallsReport(references, std::string("Could not create the run log \"WORD") +

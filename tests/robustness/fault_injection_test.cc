@@ -154,7 +154,7 @@ TEST(FaultInjection, FailedAllocationsWhileTheLogFails) {
     robustness::UnwritableFolder blocked;
     robustness::InFolder inside(blocked.Path());
     for (const Representative& call : kCalls) {
-      if (call.scalars.back() == 1) {
+      if (blocked.Blocked() && call.scalars.back() == 1) {
         runs += FailEveryAllocation(call, "unwritable folder: ", "Could not create the run log");
       }
     }

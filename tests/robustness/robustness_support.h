@@ -126,17 +126,9 @@ class UnwritableFolder {
     } else if (mount("tmpfs", path_.c_str(), "tmpfs", MS_RDONLY, "size=16k") == 0) {
       mounted_ = true;
       reason_ = std::strerror(EROFS);
-    } else {
-      const std::time_t now = std::time(nullptr);
-      for (const char* word : {"fimFPOF ", "fimOtey ", "greedy ", "avf "}) {
-        for (std::time_t when = now - 1; when <= now + 60; ++when) {
-          char name[96];
-          RunLogFileName(word, when, name, sizeof name);
-          mkdir((path_ + "/" + name).c_str(), 0700);
-        }
-      }
-      reason_ = std::strerror(EISDIR);
     }
+    // Otherwise (root that may not mount) nothing blocks the folder: a log
+    // takes the next free name past anything planted there.
   }
   ~UnwritableFolder() {
     if (mounted_) umount2(path_.c_str(), 0);
@@ -147,6 +139,7 @@ class UnwritableFolder {
 
   const std::string& Path() const { return path_; }
   const std::string& Reason() const { return reason_; }
+  bool Blocked() const { return !reason_.empty(); }
 
  private:
   std::string path_;
