@@ -18,31 +18,6 @@ void CategoricalDataSet::Release() {
   logFile.Close();
 }
 
-void CategoricalDataSet::CountingPass(uint32_t first) {
-  if (recordCount == 0) return;
-  // Column by column: the entries of one attribute are contiguous. The
-  // order of the increments does not change any count.
-  for (uint32_t j = 0; j < attributeCount; ++j) {
-    const double* column = data + static_cast<size_t>(j) * recordCount;
-    int32_t low = INT32_MAX;
-    int32_t high = INT32_MIN;
-    for (uint32_t i = 0; i < recordCount; ++i) {
-      const int32_t code = ValueCode(column[i]);
-      low = std::min(low, code);
-      high = std::max(high, code);
-    }
-    // Every record's codes, counted or not: the methods look up the codes
-    // of uncounted records too.
-    ValueCountTable& table = valueCounts[j];
-    table.Prepare(low, high, recordCount);
-    for (uint32_t i = first; i < recordCount; ++i) ++table.Count(ValueCode(column[i]));
-  }
-}
-
-void CategoricalDataSet::CountRecord(uint32_t record) {
-  for (uint32_t j = 0; j < attributeCount; ++j) ++valueCounts[j].Count(Code(record, j));
-}
-
 void CategoricalDataSet::UncountRecord(uint32_t record) {
   for (uint32_t j = 0; j < attributeCount; ++j) --valueCounts[j].Count(Code(record, j));
 }

@@ -6,8 +6,9 @@
 //
 // The detection methods work on it: Avf (avf.h), Greedy (greedy.h) and
 // LocalSearch (local_search.h). Each begins with a counting pass that
-// leaves the tables as CountingPass below would: Avf counts column by
-// column, the searches through CodeSlots and LoadCounts.
+// leaves the tables as the plain counting pass of the reference methods
+// would (reference/plain_counting.h): Avf counts column by column, the
+// searches through CodeSlots and LoadCounts.
 #pragma once
 
 #include <cstdint>
@@ -43,10 +44,7 @@ class CategoricalDataSet {
         data[static_cast<size_t>(record) + static_cast<size_t>(attribute) * recordCount]);
   }
 
-  // Lays every table out for the codes of its attribute, then counts
-  // records first to N - 1 (all of them for first = 0).
-  void CountingPass(uint32_t first);
-  void CountRecord(uint32_t record);
+  // Takes the record out of the counts, attribute by attribute.
   void UncountRecord(uint32_t record);
   // The counting pass from slots already numbered for this data set's
   // entries: lays every table out for its attribute's codes and gives each

@@ -8,6 +8,7 @@
 
 #include "entropy/entropy_term.h"
 #include "host/standalone/standalone_host.h"
+#include "reference/plain_counting.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST(CategoricalDataSet, CountsCodesPerAttributeAndSumsTheEntropy) {
   CategoricalDataSet dataSet;
   dataSet.Bind(entries.data(), 4, 3);
   ASSERT_EQ(dataSet.valueCounts.size(), 3u);
-  dataSet.CountingPass(0);
+  reference::CountingPass(dataSet, 0);
   EXPECT_EQ(dataSet.valueCounts[0].Count(1), 4);
   EXPECT_EQ(dataSet.valueCounts[1].Count(3), 1);
   EXPECT_EQ(dataSet.valueCounts[2].Count(0), 2);
@@ -61,13 +62,13 @@ TEST(CategoricalDataSet, CountsCodesPerAttributeAndSumsTheEntropy) {
   dataSet.UncountRecord(1);
   EXPECT_EQ(dataSet.valueCounts[2].Count(0), 1);
   EXPECT_EQ(dataSet.valueCounts[1].Count(2), 0);
-  dataSet.CountRecord(1);
+  reference::CountRecord(dataSet, 1);
   EXPECT_EQ(dataSet.Entropy(4), 3.5);
 
   // Counting from record 2 on leaves records 0 and 1 out.
   CategoricalDataSet partial;
   partial.Bind(entries.data(), 4, 3);
-  partial.CountingPass(2);
+  reference::CountingPass(partial, 2);
   EXPECT_EQ(partial.valueCounts[0].Count(1), 2);
   EXPECT_EQ(partial.valueCounts[2].Count(0), 0);
   EXPECT_EQ(partial.Entropy(2), 0.0 + 1.0 + 1.0);
@@ -78,7 +79,7 @@ TEST(CategoricalDataSet, ReleaseFreesEverythingAndCanBeRepeated) {
   const long before = standalone::LiveBlocks();
   CategoricalDataSet dataSet;
   dataSet.Bind(entries.data(), 3, 2);
-  dataSet.CountingPass(0);
+  reference::CountingPass(dataSet, 0);
   dataSet.AllocateFlags();
   dataSet.AllocateScores();
   EXPECT_GT(standalone::LiveBlocks(), before);

@@ -8,6 +8,7 @@
 
 #include "entropy/entropy_term.h"
 #include "entropy/test_tables.h"
+#include "reference/plain_counting.h"
 
 namespace {
 
@@ -151,9 +152,9 @@ double EntropyOfUnflagged(const Table& table, const std::vector<int32_t>& flags)
   for (const int32_t flag : flags) total += flag == 0 ? 1 : 0;
   CategoricalDataSet fresh;
   table.BindTo(fresh);
-  fresh.CountingPass(table.rows);  // lays the tables out, counts nothing
+  reference::CountingPass(fresh, table.rows);  // lays the tables out, counts nothing
   for (uint32_t i = 0; i < table.rows; ++i) {
-    if (flags[i] == 0) fresh.CountRecord(i);
+    if (flags[i] == 0) reference::CountRecord(fresh, i);
   }
   return fresh.Entropy(total);
 }

@@ -7,6 +7,7 @@
 #include "entropy/entropy_term.h"
 #include "entropy/selbrin_method_detector.h"
 #include "reference/reference_selection.h"
+#include "reference/plain_counting.h"
 
 namespace reference {
 namespace {
@@ -38,7 +39,7 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
     flags[i] = 0;
     scores[i] = 0.0;
   }
-  dataSet.CountingPass(0);
+  reference::CountingPass(dataSet, 0);
   dataSet.logFile.Printf("AVF Scores:\n\n");
 
   // Formed in 64 bits: a 32-bit product would wrap for tables of 2^32
@@ -69,7 +70,7 @@ bool GreedyWatched(CategoricalDataSet& dataSet, uint32_t k, const ExchangeWatch&
   dataSet.AllocateFlags();
   int32_t* flags = dataSet.flags.data();
   for (uint32_t i = 0; i < n; ++i) flags[i] = 0;
-  dataSet.CountingPass(0);
+  reference::CountingPass(dataSet, 0);
   const bool logging = dataSet.logEnabled;
   RunLog& log = dataSet.logFile;
   if (logging) log.Open("greedy ");
@@ -159,7 +160,7 @@ bool LocalSearchWatched(CategoricalDataSet& dataSet, uint32_t k, const ExchangeW
   dataSet.AllocateFlags();
   int32_t* flags = dataSet.flags.data();
   for (uint32_t i = 0; i < n; ++i) flags[i] = i < k ? 1 : 0;
-  dataSet.CountingPass(k);
+  reference::CountingPass(dataSet, k);
 
   std::vector<ValueCountTable>& counts = dataSet.valueCounts;
   const uint32_t total = n - k;
