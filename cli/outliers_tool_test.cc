@@ -158,8 +158,10 @@ TEST_F(ToolTest, EveryErrorIsOneLineStatusTwoAndNoOutputFile) {
        "korvath-outliers: --outlier-class needs --label COLUMN\n"},
       {"module refusal",
        {"otey", "-k", "1", "-s", "0.5", "-o", "out.csv", "wide.csv"},
-       "korvath-outliers: wide.csv: otey: the Otey score counts subsets of at most 66 "
-       "attributes; the input matrix has 67 columns\n"},
+       "korvath-outliers: wide.csv: otey: the Otey score counts the subsets of all the "
+       "matrix's columns, which pass 64 bits beyond 66 columns; the input matrix has 67. A "
+       "basket table can be handed over as rows of item numbers packed to the left (as many "
+       "columns as the longest basket); or use FPOF or AVF\n"},
       {"existing output kept",
        {"avf", "-k", "9", "-o", "kept.csv", "ragged.csv"},
        "korvath-outliers: ragged.csv: line 3"},

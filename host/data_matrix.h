@@ -7,8 +7,8 @@
 #include "host/mex_api.h"
 
 // Refuses (message through mexPrintf, then InputRefused) a data matrix that
-// is missing, not of class double, complex or sparse, or that has more rows
-// than a signed 32-bit count holds.
+// is missing, not of class double, complex, sparse or of more than two
+// dimensions, or that has more rows than a signed 32-bit count holds.
 void CheckDataMatrix(const mxArray* matrix);
 
 // Checks input 0 of the call (missing counts as not double) and views it in

@@ -152,8 +152,10 @@ TEST_F(KorvathCall, BadCallsPrintTheirReasonAndRaiseTheHostErrorWithNoOutput) {
                    "the input matrix holds inf; item values must be below 2147483648\n"});
   cases.push_back({"Otey on 67 columns",
                    Korvath(standalone::Matrix(1, 67, std::vector<double>(67, 1.0)), 0.5, 0, 2, 1),
-                   "the Otey score counts subsets of at most 66 attributes; the input matrix "
-                   "has 67 columns\n"});
+                   "the Otey score counts the subsets of all the matrix's columns, which pass "
+                   "64 bits beyond 66 columns; the input matrix has 67. A basket table can be "
+                   "handed over as rows of item numbers packed to the left (as many columns as "
+                   "the longest basket); or use FPOF or AVF\n"});
 
   for (const Case& c : cases) {
     const standalone::CallResult result = Call(c.inputs);

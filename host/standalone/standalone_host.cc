@@ -122,6 +122,7 @@ size_t mxGetNumberOfElements(const mxArray* array) {
   return mxGetM(array) * mxGetN(array);
 }
 mwSize mxGetNumberOfDimensions(const mxArray* array) { return array->dimCount; }
+const mwSize* mxGetDimensions(const mxArray* array) { return array->dims; }
 mxClassID mxGetClassID(const mxArray* array) { return array->classId; }
 bool mxIsComplex(const mxArray* array) { return array->complex; }
 bool mxIsSparse(const mxArray* array) { return array->sparse; }

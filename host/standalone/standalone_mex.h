@@ -42,6 +42,7 @@ size_t mxGetM(const mxArray* array);
 size_t mxGetN(const mxArray* array);
 size_t mxGetNumberOfElements(const mxArray* array);
 mwSize mxGetNumberOfDimensions(const mxArray* array);
+const mwSize* mxGetDimensions(const mxArray* array);
 mxClassID mxGetClassID(const mxArray* array);
 bool mxIsComplex(const mxArray* array);
 bool mxIsSparse(const mxArray* array);

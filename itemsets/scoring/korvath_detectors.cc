@@ -17,7 +17,7 @@ namespace {
 using Scorer = bool (*)(ScoreResult&, TessarAprioriDataProvider&, double, int32_t, uint64_t);
 
 Refusal Refuse(RefusalKind kind, const char* format, long long first, long long second) {
-  char message[192];
+  char message[512];
   std::snprintf(message, sizeof message, format, first, second);
   return Refusal{kind, message};
 }
@@ -69,10 +69,24 @@ DetectionResult Detect(Scorer scorer, ScoreDirection direction, const TableView&
 
 }  // namespace
 
+// A support outside [0, 1] is almost always a percentage meant as a
+// fraction (20 for 20 %); taken as it is, it makes nothing or everything
+// frequent.
+Refusal CheckMinimumSupport(double support) {
+  if (support >= 0.0 && support <= 1.0) return Refusal{};
+  char message[256];
+  std::snprintf(message, sizeof message,
+                "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for "
+                "20 %%); got %g\n",
+                support);
+  return Refusal{RefusalKind::kInput, message};
+}
+
 DetectionResult DetectFpof(const TableView& table, const DetectorOptions& options) {
   DetectionResult detection;
   detection.direction = ScoreDirection::kLowerIsOutlying;
-  detection.refusal = CheckItemValues(table);
+  detection.refusal = CheckMinimumSupport(options.minimumSupport);
+  if (!detection.Refused()) detection.refusal = CheckItemValues(table);
   if (detection.Refused()) return detection;
   return Detect(ScoreFPOF, ScoreDirection::kLowerIsOutlying, table, options);
 }
@@ -80,13 +94,17 @@ DetectionResult DetectFpof(const TableView& table, const DetectorOptions& option
 DetectionResult DetectOtey(const TableView& table, const DetectorOptions& options) {
   DetectionResult detection;
   detection.direction = ScoreDirection::kHigherIsOutlying;
-  detection.refusal = CheckItemValues(table);
+  detection.refusal = CheckMinimumSupport(options.minimumSupport);
+  if (!detection.Refused()) detection.refusal = CheckItemValues(table);
   // Beyond this width some C(m, t) leaves the 64-bit range: refuse before
   // any mining.
   if (!detection.Refused() && table.columns > static_cast<uint32_t>(kOteyMaximumAttributes)) {
     detection.refusal = Refuse(RefusalKind::kInput,
-                               "the Otey score counts subsets of at most %lld attributes; the "
-                               "input matrix has %lld columns\n",
+                               "the Otey score counts the subsets of all the matrix's columns, "
+                               "which pass 64 bits beyond %lld columns; the input matrix has "
+                               "%lld. A basket table can be handed over as rows of item numbers "
+                               "packed to the left (as many columns as the longest basket); or "
+                               "use FPOF or AVF\n",
                                kOteyMaximumAttributes, static_cast<long long>(table.columns));
   }
   if (detection.Refused()) return detection;

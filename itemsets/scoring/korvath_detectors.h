@@ -7,7 +7,9 @@
 //   DetectOtey  Otey's score (otey_scoring.h); the higher is more outlying.
 //
 // Refusals, in the order they are tested:
-//   kInput         an entry of 2^31 or more ("the input matrix holds ...");
+//   kInput         a minimum support outside [0, 1] (a fraction, not a
+//                  percentage); an entry of 2^31 or more ("the input matrix
+//                  holds ...");
 //                  Otey only: more than kOteyMaximumAttributes columns;
 //   kOutlierCount  k not smaller than N;
 //   kMemoryBudget  the miner would pass options.miningBudget (the message

@@ -166,7 +166,7 @@ refusals = {
   'Korvath(fpof_data, 0.5, 2^31, 1, 0)', ["k" not_int "2.14748e+09\n"]
   'Korvath(fpof_data, 0.5, 1, NaN, 0)', ["the algorithm number" not_int "nan\n"]
   'Korvath(fpof_data, 0.5, 1, 1, -Inf)', ["the log switch" not_int "-inf\n"]
-  'Korvath(ones(2, 67), 0.5, 0, 2, 0)', "the Otey score counts subsets of at most 66 attributes; the input matrix has 67 columns\n"
+  'Korvath(ones(2, 67), 0.5, 0, 2, 0)', "the Otey score counts the subsets of all the matrix's columns, which pass 64 bits beyond 66 columns; the input matrix has 67. A basket table can be handed over as rows of item numbers packed to the left (as many columns as the longest basket); or use FPOF or AVF\n"
 };
 for i = 1:rows(refusals)
   raised = false;

@@ -90,16 +90,13 @@ soddf = [0; 1; 0; 0; 0; 0; 0; 1];
 sodds = [5; 4; 4; 5; 5; 4; 4; 3] / 16;
 [sg_clean] = Selbrin(Sclean, 2, 2, 0);
 [sl_clean] = Selbrin(Sclean, 2, 1, 0);
-% A 3-D array reads as its rows by all its remaining elements.
+% 3-D arrays, refused: read in place they would be tables of their rows by
+% all their remaining elements.
 K3 = cat(3, K, [3 0; 3 0; 0 0; 0 5]);
 S3 = cat(3, [1 1; 1 2; 2 2; 1 1], [3 3; 3 4; 4 4; 3 9]);
-[k3f, k3t, k3s] = Korvath(reshape(K3, 4, []), 0.5, 1, 1, 0);
-[o3f, o3t, o3s] = Korvath(reshape(K3, 4, []), 0.5, 1, 2, 0);
-[s3f, s3t, s3s] = Selbrin(reshape(S3, 4, []), 1, 3, 0);
-[g3f] = Selbrin(reshape(S3, 4, []), 1, 2, 0);
 % Item values just below 2^31 are items like any other.
 [khf, kht, khs] = Korvath([2 1; 1 2; 1 0], 0.5, 0, 1, 0);
-% Support -Inf mines like support 0; one item of support 1 tells them from 0.5.
+% K2: mined at supports 0 and 0.5; one item of support 1 tells them apart.
 K2 = [1 2; 1 2; 1 0; 0 3];
 [k2f, k2t, k2s] = Korvath(K2, 0, 1, 1, 0);
 [k2hf, k2ht, k2hs] = Korvath(K2, 0.5, 1, 1, 0);
@@ -150,14 +147,14 @@ for module = {'Korvath(X, 0.5, 1, 1, 0)', 'Selbrin(X, 1, 3, 0)'}
       "the input matrix has 0 rows and 2147483648 columns; at most 2147483647 of each are supported\n", ...
       'refused', 0};
   cases(end + 1, :) = {call('zeros(0, 2^16, 2^16)'), ...
-      "the input matrix has 0 rows and 4294967296 columns; at most 2147483647 of each are supported\n", ...
+      "the input matrix must be a 2-D matrix (one row per record, one column per attribute); got a 0x65536x65536 array\n", ...
       'refused', 0};
 end
 cases = [cases; {
-  '[f, t, s] = Korvath(K3, 0.5, 1, 1, 0)', '', 'same(f, k3f) && same(s, k3s)', 0
-  '[f, t, s] = Korvath(K3, 0.5, 1, 2, 0)', '', 'same(f, o3f) && same(s, o3s)', 0
-  '[f, t, s] = Selbrin(S3, 1, 3, 0)', '', 'same(f, s3f) && same(s, s3s)', 0
-  '[f, t] = Selbrin(S3, 1, 2, 0)', '', 'same(f, g3f)', 0
+  '[f, t, s] = Korvath(K3, 0.5, 1, 1, 0)', "the input matrix must be a 2-D matrix (one row per record, one column per attribute); got a 4x2x2 array\n", 'refused', 0
+  '[f, t, s] = Korvath(K3, 0.5, 1, 2, 0)', "the input matrix must be a 2-D matrix (one row per record, one column per attribute); got a 4x2x2 array\n", 'refused', 0
+  '[f, t, s] = Selbrin(S3, 1, 3, 0)', "the input matrix must be a 2-D matrix (one row per record, one column per attribute); got a 4x2x2 array\n", 'refused', 0
+  '[f, t] = Selbrin(S3, 1, 2, 0)', "the input matrix must be a 2-D matrix (one row per record, one column per attribute); got a 4x2x2 array\n", 'refused', 0
   '[f, t, s] = Korvath([], 0.5, 0, 1, 0)', 'error', 'same(f, zeros(0, 1)) && time_ok(t) && same(s, zeros(0, 1))', 0
   '[f, t, s] = Korvath([], 0.5, -1, 1, 0)', '', 'same(f, zeros(0, 1)) && time_ok(t) && same(s, zeros(0, 1))', 0
   '[f, t, s] = Korvath(zeros(0, 3), 0.5, -1, 2, 0)', '', 'same(f, zeros(0, 1)) && same(s, zeros(0, 1))', 0
@@ -251,9 +248,10 @@ cases = [cases; {
   '[f, t, s] = Korvath(K, 0.5, 1, 1, 0.9)', '', korvath_out, 0
   '[f, t, s] = Korvath(K, 0.5, 1, 1, 2)', '', korvath_out, 0
   '[f, t, s] = Korvath(K, 0.5, 1, 1, -1)', '', korvath_out, 0
-  '[f, t, s] = Korvath(K, Inf, 1, 1, 0)', '', 'same(f, [1; 0; 0; 0]) && same(s, NaN(4, 1))', 0
-  '[f, t, s] = Korvath(K, 1e10, 1, 2, 0)', '', 'same(f, [1; 0; 0; 0]) && same(s, 2.5 * ones(4, 1))', 0
-  '[f, t, s] = Korvath(K2, -Inf, 1, 1, 0)', '', 'same(f, k2f) && same(s, k2s) && ~isequal(s, k2hs)', 0
+  '[f, t, s] = Korvath(K, Inf, 1, 1, 0)', "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for 20 %); got inf\n", 'refused', 0
+  '[f, t, s] = Korvath(K, 1e10, 1, 2, 0)', "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for 20 %); got 1e+10\n", 'refused', 0
+  '[f, t, s] = Korvath(K2, -Inf, 1, 1, 0)', "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for 20 %); got -inf\n", 'refused', 0
+  '[f, t, s] = Korvath(K, 20, 1, 1, 0)', "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for 20 %); got 20\n", 'refused', 0
   '[f, t, s] = Selbrin(S, int32(1), 3, 0)', '', 'same(f, sf) && same(s, ss)', 0
   '[f, t, s] = Selbrin(S, true, 3, 0)', '', 'same(f, sf) && same(s, ss)', 0
   '[f, t, s] = Selbrin(S, [1 3], single(3.5), 0)', '', 'same(f, sf) && same(s, ss)', 0
@@ -320,8 +318,8 @@ cases = [cases; {
 }];
 % Tables too wide for Otey's counts, and the widest it takes.
 cases = [cases; {
-  '[f, t, s] = Korvath(ones(2, 67), 0.5, 0, 2, 1)', "the Otey score counts subsets of at most 66 attributes; the input matrix has 67 columns\n", 'refused', 0
-  '[f, t, s] = Korvath(ones(2, 200), 0.5, 5, 2, 0)', "the Otey score counts subsets of at most 66 attributes; the input matrix has 200 columns\n", 'refused', 0
+  '[f, t, s] = Korvath(ones(2, 67), 0.5, 0, 2, 1)', "the Otey score counts the subsets of all the matrix's columns, which pass 64 bits beyond 66 columns; the input matrix has 67. A basket table can be handed over as rows of item numbers packed to the left (as many columns as the longest basket); or use FPOF or AVF\n", 'refused', 0
+  '[f, t, s] = Korvath(ones(2, 200), 0.5, 5, 2, 0)', "the Otey score counts the subsets of all the matrix's columns, which pass 64 bits beyond 66 columns; the input matrix has 200. A basket table can be handed over as rows of item numbers packed to the left (as many columns as the longest basket); or use FPOF or AVF\n", 'refused', 0
   '[f, t, s] = Korvath(W66, 1, 1, 2, 0)', '', 'same(f, [1; 0]) && same(s, [w66score; w66score])', 0
   '[f, t, s] = Korvath(ones(2, 67), 0.5, 0, 1, 0)', '', 'same(f, [0; 0]) && same(s, [1; 1])', 0
 }];

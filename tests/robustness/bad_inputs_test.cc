@@ -210,6 +210,13 @@ std::string TooLarge(const char* rows, const char* columns) {
          " columns; at most 2147483647 of each are supported\n";
 }
 
+std::string NotTwoDimensional(const char* shape) {
+  return std::string(
+             "the input matrix must be a 2-D matrix (one row per record, one column per "
+             "attribute); got a ") +
+         shape + " array\n";
+}
+
 std::string OutOfRange(const char* n, const char* k) {
   return std::string("k must be between 0 and N (N = ") + n + "), got " + k +
          "; nothing was computed\n";
@@ -329,10 +336,10 @@ void AddMatrixRefusals(Table& table, const Module& module) {
                 TooLarge("1", "2147483648"));
   table.Refused(prefix + "3-D with 2^31 columns", module.entry,
                 module.WithMatrix(standalone::Borrowing({2, 65536, 32768}, nullptr)),
-                TooLarge("2", "2147483648"));
+                NotTwoDimensional("2x65536x32768"));
   table.Refused(prefix + "empty 3-D with 2^32 columns", module.entry,
                 module.WithMatrix(standalone::OfClass(mxDOUBLE_CLASS, {0, 65536, 65536})),
-                TooLarge("0", "4294967296"));
+                NotTwoDimensional("0x65536x65536"));
 }
 
 void AddScalarRefusals(Table& table, const Module& module,
@@ -434,15 +441,16 @@ Table BuildTable() {
                     {"the minimum support", "k", "the algorithm number", "the log switch"});
   AddScalarRefusals(t, kSelbrin, {"k", "the algorithm number", "the log switch"});
 
-  // 3-D arrays read as their rows by all their remaining elements.
-  t.SameAs("Korvath 3-D FPOF", kv, Args(Reshaped(K3As2D(), {4, 2, 2}), 0.5, 1, 1, 0),
-           Args(K3As2D(), 0.5, 1, 1, 0), 3);
-  t.SameAs("Korvath 3-D Otey", kv, Args(Reshaped(K3As2D(), {4, 2, 2}), 0.5, 1, 2, 0),
-           Args(K3As2D(), 0.5, 1, 2, 0), 3);
-  t.SameAs("Selbrin 3-D AVF", sb, Args(Reshaped(S3As2D(), {4, 2, 2}), 1, 3, 0),
-           Args(S3As2D(), 1, 3, 0), 3);
-  t.SameAs("Selbrin 3-D greedy", sb, Args(Reshaped(S3As2D(), {4, 1, 4}), 1, 2, 0),
-           Args(S3As2D(), 1, 2, 0), 2);
+  // 3-D arrays are refused: read in place they would be a table of their
+  // rows by all their remaining elements.
+  t.Refused("Korvath 3-D FPOF", kv, Args(Reshaped(K3As2D(), {4, 2, 2}), 0.5, 1, 1, 0),
+            NotTwoDimensional("4x2x2"));
+  t.Refused("Korvath 3-D Otey", kv, Args(Reshaped(K3As2D(), {4, 2, 2}), 0.5, 1, 2, 0),
+            NotTwoDimensional("4x2x2"));
+  t.Refused("Selbrin 3-D AVF", sb, Args(Reshaped(S3As2D(), {4, 2, 2}), 1, 3, 0),
+            NotTwoDimensional("4x2x2"));
+  t.Refused("Selbrin 3-D greedy", sb, Args(Reshaped(S3As2D(), {4, 1, 4}), 1, 2, 0),
+            NotTwoDimensional("4x1x4"));
   // Empty tables.
   auto empty = [](size_t rows, size_t columns) {
     return standalone::OfClass(mxDOUBLE_CLASS, {rows, columns});
@@ -507,11 +515,12 @@ Table BuildTable() {
   t.Gives("Korvath log 0.9", kv, Args(K(), 0.5, 1, 1, 0.9), "", fpof);
   t.Gives("Korvath log 2", kv, Args(K(), 0.5, 1, 1, 2), "", fpof);
   t.Gives("Korvath log -1", kv, Args(K(), 0.5, 1, 1, -1), "", fpof);
-  t.Gives("Korvath support +Inf", kv, Args(K(), kInf, 1, 1, 0), "",
-          KorvathOut({1, 0, 0, 0}, kNaN4));
-  t.Gives("Korvath support 1e10, Otey", kv, Args(K(), 1e10, 1, 2, 0), "",
-          KorvathOut({1, 0, 0, 0}, std::vector<double>(4, 2.5)));
-  t.SameAs("Korvath support -Inf", kv, Args(K2(), -kInf, 1, 1, 0), Args(K2(), 0, 1, 1, 0), 3);
+  // A support outside [0, 1] is refused: a fraction, not a percentage.
+  t.Refused("Korvath support +Inf", kv, Args(K(), kInf, 1, 1, 0), "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for 20 %); got inf\n");
+  t.Refused("Korvath support 1e10, Otey", kv, Args(K(), 1e10, 1, 2, 0), "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for 20 %); got 1e+10\n");
+  t.Refused("Korvath support -Inf", kv, Args(K2(), -kInf, 1, 1, 0), "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for 20 %); got -inf\n");
+  t.Refused("Korvath support 20 (meant as 20 %)", kv, Args(K(), 20, 1, 1, 0), "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for 20 %); got 20\n");
+  t.Refused("Korvath support -0.2", kv, Args(K(), -0.2, 1, 2, 0), "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for 20 %); got -0.2\n");
   const Outputs avf = AvfOut(kSFlags, kSScores);
   t.Gives("Selbrin k int32", sb, Args(S(), standalone::Int32(1), 3, 0), "", avf);
   t.Gives("Selbrin k logical", sb, Args(S(), standalone::Logical(true), 3, 0), "", avf);
@@ -592,11 +601,15 @@ Table BuildTable() {
 
   // Tables too wide for Otey's counts, and the widest it takes.
   t.Refused("Korvath Otey 67 columns", kv, Args(Ones(2, 67), 0.5, 0, 2, 1),
-            "the Otey score counts subsets of at most 66 attributes; the input matrix has 67 "
-            "columns\n");
+            "the Otey score counts the subsets of all the matrix's columns, which pass 64 bits "
+            "beyond 66 columns; the input matrix has 67. A basket table can be handed over as "
+            "rows of item numbers packed to the left (as many columns as the longest basket); "
+            "or use FPOF or AVF\n");
   t.Refused("Korvath Otey 200 columns", kv, Args(Ones(2, 200), 0.5, 5, 2, 0),
-            "the Otey score counts subsets of at most 66 attributes; the input matrix has 200 "
-            "columns\n");
+            "the Otey score counts the subsets of all the matrix's columns, which pass 64 bits "
+            "beyond 66 columns; the input matrix has 200. A basket table can be handed over as "
+            "rows of item numbers packed to the left (as many columns as the longest basket); "
+            "or use FPOF or AVF\n");
   t.Gives("Korvath Otey 66 columns", kv, Args(W66(), 1, 1, 2, 0), "",
           KorvathOut({1, 0}, {W66Score(), W66Score()}));
   t.Gives("Korvath FPOF 67 columns", kv, Args(Ones(2, 67), 0.5, 0, 1, 0), "",
