@@ -158,26 +158,38 @@ class LocalSearchRun {
   // d against every outlier: carries out the exchange with the lowest
   // entropy when it lies strictly below the current one.
   bool TryNonOutlier(uint32_t d) {
-    for (uint32_t l = 0; l < m_; ++l) dSlots_[l] = slots_.Slot(d, l);
-    const double f = TakeOut(entropy_, counts_.get(), dSlots_.data(), m_, terms_);
-    for (uint32_t l = 0; l < m_; ++l) {
-      const int32_t c = counts_[dSlots_[l]];
-      steps_[dSlots_[l]] = StepTerms{terms_.At(c - 1), terms_.At(c)};
+    // Locals, not members: the stores into the step table below would
+    // otherwise make the compiler reload every member double after each.
+    const uint32_t m = m_;
+    const double entropy = entropy_;
+    const int32_t* counts = counts_.get();
+    StepTerms* steps = steps_.get();
+    uint32_t* dSlots = dSlots_.data();
+    const uint32_t* outlierSlots = outlierSlots_.data();
+    const size_t outlierCount = outliers_.size();
+    const double* tried = tried_.data();
+    const uint32_t* slotsOfD = slots_.Column(0) + d;
+    const size_t rows = n_;
+    for (uint32_t l = 0; l < m; ++l) dSlots[l] = slotsOfD[static_cast<size_t>(l) * rows];
+    const double f = TakeOut(entropy, counts, dSlots, m, terms_);
+    for (uint32_t l = 0; l < m; ++l) {
+      const int32_t c = counts[dSlots[l]];
+      steps[dSlots[l]] = StepTerms{terms_.At(c - 1), terms_.At(c)};
     }
-    AddSteps(f, steps_.get(), outlierSlots_.data(), outliers_.size(), m_, tried_.data());
+    AddSteps(f, steps, outlierSlots, outlierCount, m, tried_.data());
     bool haveBest = false;
     size_t bestSlot = 0;
-    double a = entropy_;
-    for (size_t slot = 0; slot < outliers_.size(); ++slot) {
-      const double h = tried_[slot];
-      const uint32_t* row = outlierSlots_.data() + slot * m_;
-      if (entropy_ - h > 0 && a - h > 0 && !std::equal(row, row + m_, dSlots_.begin())) {
+    double a = entropy;
+    for (size_t slot = 0; slot < outlierCount; ++slot) {
+      const double h = tried[slot];
+      const uint32_t* row = outlierSlots + slot * m;
+      if (entropy - h > 0 && a - h > 0 && !std::equal(row, row + m, dSlots)) {
         haveBest = true;
         bestSlot = slot;
         a = h;
       }
     }
-    for (uint32_t l = 0; l < m_; ++l) steps_[dSlots_[l]] = OutlierStep(counts_[dSlots_[l]]);
+    for (uint32_t l = 0; l < m; ++l) steps[dSlots[l]] = OutlierStep(counts[dSlots[l]]);
     if (!haveBest) return false;
     Exchange(d, bestSlot, a);
     watch_.Exchanged(dataSet_, entropy_, n_ - k_);
