@@ -8,11 +8,13 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "cli/csv_table.h"
 #include "cli/detection_run.h"
 #include "cli/evaluation.h"
+#include "cli/output_file.h"
 #include "cli/result_output.h"
 #include "cli/tool_error.h"
 
@@ -195,6 +197,14 @@ int Run(const MethodInfo& method, const ToolOptions& options) {
     }
   }
 
+  for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--output", options.output},
+                                     {"--write-matrix", options.matrixOutput}}) {
+    if (!path.empty() && path != "-" && options.input != "-" && SameFile(path, options.input)) {
+      throw ToolError(table.source + ": " + option + " " + path +
+                      " is the input file; write to another file");
+    }
+  }
+
   // Created before the run, so that an unwritable destination fails early.
   std::unique_ptr<OutputFile> output;
   std::unique_ptr<OutputFile> matrixOutput;
@@ -218,15 +228,9 @@ int Run(const MethodInfo& method, const ToolOptions& options) {
     WriteMatrixCsv(matrixOutput->stream(), matrix);
     matrixOutput->Commit();
   }
-  if (output) {
-    WriteResultCsv(output->stream(), result);
-    output->Commit();
-  } else {
-    WriteResultCsv(stdout, result);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      throw ToolError("standard output: cannot write the result");
-    }
-  }
+  if (!output) output = std::make_unique<OutputFile>("-");
+  WriteResultCsv(output->stream(), result);
+  output->Commit();
   if (!options.label.empty()) {
     PrintSummary(method, table, labelColumn, outlierClass, inClass, result);
   }

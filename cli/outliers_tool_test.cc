@@ -2,10 +2,13 @@
 // its exit status, standard output, standard error and the files it leaves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -256,6 +259,126 @@ TEST_F(ToolTest, LogSwitchWritesTheRunLogIntoTheCurrentFolder) {
   EXPECT_EQ(files[0].substr(0, 4), "avf ");
   EXPECT_EQ(files[0].substr(files[0].size() - 4), ".txt");
   EXPECT_EQ(ReadFile(dir_ / files[0]).substr(0, 13), "AVF Scores:\n\n");
+}
+
+// Output destinations that are not regular files are written in place, a
+// symlink's target is replaced and the link kept, and "-" is standard output.
+TEST_F(ToolTest, OutputsGoWhereTheyPointWithoutReplacingDevicesFifosOrLinks) {
+  const std::string votes = kVotes;
+  const std::string expected = Run({"avf", "-k", "5", votes}).out;
+  ASSERT_FALSE(expected.empty());
+
+  struct Case {
+    const char* name;
+    std::string target;  // what the option names, in the test's folder
+    std::string result;  // the file to read the result from afterwards
+  };
+  WriteFile(dir_ / "real.csv", "old\n");
+  fs::permissions(dir_ / "real.csv", fs::perms::owner_read | fs::perms::owner_write |
+                                         fs::perms::group_read);
+  fs::create_symlink("real.csv", dir_ / "link.csv");
+  fs::create_symlink("new.csv", dir_ / "dangling.csv");
+  const Case cases[] = {{"symlink to a file", "link.csv", "real.csv"},
+                        {"dangling symlink", "dangling.csv", "new.csv"}};
+  for (const Case& c : cases) {
+    const Outcome outcome = Run({"avf", "-k", "5", "-o", c.target, votes});
+    EXPECT_EQ(outcome.status, 0) << c.name << ": " << outcome.err;
+    EXPECT_TRUE(fs::is_symlink(dir_ / c.target)) << c.name;
+    EXPECT_EQ(ReadFile(dir_ / c.result), expected) << c.name;
+  }
+  EXPECT_EQ(fs::status(dir_ / "real.csv").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  const Outcome dash = Run({"avf", "-k", "5", "-o", "-", votes});
+  EXPECT_EQ(dash.out, expected);
+
+  // A FIFO with a reader: it stays a FIFO and the reader gets the result.
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  const pid_t reader = fork();
+  if (reader == 0) {
+    const int in = open((dir_ / "fifo").c_str(), O_RDONLY);
+    const int out = open((dir_ / "from-fifo").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char buffer[4096];
+    for (ssize_t n; (n = read(in, buffer, sizeof buffer)) > 0;) {
+      if (write(out, buffer, static_cast<size_t>(n)) != n) _exit(1);
+    }
+    _exit(0);
+  }
+  EXPECT_EQ(Run({"avf", "-k", "5", "-o", "fifo", votes}).status, 0);
+  int status = 0;
+  waitpid(reader, &status, 0);
+  EXPECT_TRUE(fs::is_fifo(dir_ / "fifo"));
+  EXPECT_EQ(ReadFile(dir_ / "from-fifo"), expected);
+
+  // A device node (the null device): it stays a device. Making one needs
+  // root; elsewhere /dev/null itself is the device, which we may write to.
+  const bool made = mknod((dir_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  const std::string device = made ? "null" : "/dev/null";
+  for (const char* option : {"-o", "--write-matrix"}) {
+    EXPECT_EQ(Run({"avf", "-k", "5", option, device, votes}).status, 0) << option;
+    struct stat info;
+    ASSERT_EQ(stat(made ? (dir_ / "null").c_str() : "/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode)) << option;
+  }
+  for (const std::string& name : FilesLeft()) {
+    EXPECT_EQ(name.find("unfinished"), std::string::npos) << name;
+  }
+}
+
+TEST_F(ToolTest, TheInputIsNeverOverwritten) {
+  const std::string table = ReadFile(kVotes);
+  WriteFile(dir_ / "data.csv", table);
+  fs::create_symlink("data.csv", dir_ / "alias.csv");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"avf", "-k", "5", "-o", "data.csv", "data.csv"},
+       "korvath-outliers: data.csv: --output data.csv is the input file; write to another file\n"},
+      {{"avf", "-k", "5", "-o", "alias.csv", "data.csv"},
+       "korvath-outliers: data.csv: --output alias.csv is the input file; write to another "
+       "file\n"},
+      {{"fpof", "-k", "5", "-s", "0.4", "--write-matrix", "data.csv", "data.csv"},
+       "korvath-outliers: data.csv: --write-matrix data.csv is the input file; write to another "
+       "file\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Run(c.args);
+    EXPECT_EQ(outcome.status, 2) << c.args[4];
+    EXPECT_EQ(outcome.err, c.message);
+    EXPECT_EQ(ReadFile(dir_ / "data.csv"), table);
+  }
+}
+
+// Stopped by a signal while the method runs, the tool leaves no unfinished
+// temporary file and no output behind.
+TEST_F(ToolTest, AStopBySignalLeavesNothingBehind) {
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(127);
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      // A support this low on the votes keeps the miner busy for seconds.
+      execl(kTool, kTool, "fpof", "-k", "5", "-s", "0.002", "-o", "out.csv", kVotes,
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Waits (up to 20 s) until the unfinished file exists, then stops the tool.
+    bool started = false;
+    for (int tries = 0; tries < 2000 && !started; ++tries) {
+      for (const std::string& name : FilesLeft()) started = started || name.find("unfinished") != std::string::npos;
+      if (!started) usleep(10000);
+    }
+    EXPECT_TRUE(started) << signalNumber;
+    kill(child, signalNumber);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << signalNumber;
+    EXPECT_EQ(FilesLeft(), std::vector<std::string>{}) << signalNumber;
+  }
 }
 
 }  // namespace

@@ -16,23 +16,3 @@ void WriteResultCsv(std::FILE* stream, const DetectionResult& result);
 
 // The matrix handed to the module, one record per line, no header.
 void WriteMatrixCsv(std::FILE* stream, const CodedMatrix& matrix);
-
-// A file that appears complete or not at all: written to a temporary file in
-// the target's folder, renamed over the target by Commit. Without Commit the
-// temporary file is removed and the target is left as it was. Failures are
-// ToolErrors naming the target.
-class OutputFile {
- public:
-  explicit OutputFile(const std::string& path);
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile();
-
-  std::FILE* stream() { return stream_; }
-  void Commit();
-
- private:
-  std::string path_;
-  std::string temporary_;
-  std::FILE* stream_ = nullptr;
-};
