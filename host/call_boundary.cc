@@ -16,7 +16,17 @@ CallFailure::CallFailure(const char* text) {
 }
 
 void RaiseHostError(const CallOutcome& outcome) {
-  if (outcome.failed) mexErrMsgTxt(outcome.message);
+  if (!outcome.failed) return;
+  // The host's own errors that passed through the module (Octave's
+  // out-of-memory error) already begin with the module's name, which the
+  // host puts in front once more.
+  const char* text = outcome.message;
+  const char* name = mexFunctionName();
+  const size_t length = name != nullptr ? std::strlen(name) : 0;
+  if (length != 0 && std::strncmp(text, name, length) == 0 && std::strncmp(text + length, ": ", 2) == 0) {
+    text += length + 2;
+  }
+  mexErrMsgTxt(text);
 }
 
 void RefuseInput(const char* format, ...) {

@@ -199,6 +199,7 @@ int mexPrintf(const char* format, ...) {
 }
 
 void mexErrMsgTxt(const char* message) { throw HostError(message); }
+const char* mexFunctionName(void) { return "standalone"; }
 
 }  // extern "C"
 

@@ -55,5 +55,6 @@ void* mxMalloc(size_t n);
 void mxFree(void* block);
 int mexPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void mexErrMsgTxt(const char* message);
+const char* mexFunctionName(void);
 
 }  // extern "C"

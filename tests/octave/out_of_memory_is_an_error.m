@@ -11,6 +11,9 @@ function expect_memory_error(name, call)
     if isempty(regexp(failure.message, 'allocate|memory', 'once'))
       error('%s: the error does not say that memory ran out: %s', name, failure.message);
     end
+    if strncmp(failure.message, [name ': ' name ':'], 2 * numel(name) + 3)
+      error('%s: the module name stands twice in the message: %s', name, failure.message);
+    end
     return;
   end
   error('%s: the call ran to its end under the limit', name);
