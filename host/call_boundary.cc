@@ -11,6 +11,11 @@ void CallOutcome::Fail(const char* text) {
   std::snprintf(message, sizeof message, "%s", text);
 }
 
+void CallOutcome::Fail(const char* module, const char* kind, const char* text) {
+  Fail(text);
+  std::snprintf(identifier, sizeof identifier, "%s:%s", module, kind);
+}
+
 CallFailure::CallFailure(const char* text) {
   std::snprintf(text_, sizeof text_, "%s", text);
 }
@@ -26,15 +31,20 @@ void RaiseHostError(const CallOutcome& outcome) {
   if (length != 0 && std::strncmp(text, name, length) == 0 && std::strncmp(text + length, ": ", 2) == 0) {
     text += length + 2;
   }
-  mexErrMsgTxt(text);
+  if (outcome.identifier[0] != '\0') {
+    mexErrMsgIdAndTxt(outcome.identifier, "%s", text);
+  } else {
+    mexErrMsgTxt(text);
+  }
 }
 
 void RefuseInput(const char* format, ...) {
-  char line[512];
+  InputRefused refused;
   va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(line, sizeof line, format, arguments);
+  std::vsnprintf(refused.reason_, sizeof refused.reason_, format, arguments);
   va_end(arguments);
-  mexPrintf("%s", line);
-  throw InputRefused();
+  const size_t length = std::strlen(refused.reason_);
+  if (length > 0 && refused.reason_[length - 1] == '\n') refused.reason_[length - 1] = '\0';
+  throw refused;
 }

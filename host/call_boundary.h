@@ -12,11 +12,13 @@
 
 struct CallOutcome {
   bool failed = false;
-  // The host error text; a fixed buffer, so that no heap object is alive when
-  // the error is raised.
-  char message[256] = {};
+  // The host error's identifier (empty: none) and text; fixed buffers, so
+  // that no heap object is alive when the error is raised.
+  char identifier[64] = {};
+  char message[512] = {};
 
   void Fail(const char* text);
+  void Fail(const char* module, const char* kind, const char* text);
 };
 
 // A failure whose text becomes the host error (e.g. the miner's memory
@@ -31,14 +33,15 @@ class CallFailure : public std::exception {
 };
 
 // Runs body(); returns what happened. Never lets an exception out: a host
-// that meets one aborts (Octave does for everything but std::bad_alloc).
+// that meets one aborts (Octave does for everything but std::bad_alloc). A
+// refused input becomes the error "<module>:badInput" with its reason.
 template <class Body>
-CallOutcome RunGuarded(Body&& body) noexcept {
+CallOutcome RunGuarded(const char* module, Body&& body) noexcept {
   CallOutcome outcome;
   try {
     body();
-  } catch (const InputRefused&) {
-    outcome.Fail("");
+  } catch (const InputRefused& refused) {
+    outcome.Fail(module, "badInput", refused.Reason());
   } catch (const std::bad_alloc&) {
     outcome.Fail("out of memory");
   } catch (const std::exception& error) {

@@ -1,11 +1,19 @@
-// The module's own signal for a call refused on its inputs. The reason has
-// already been printed through mexPrintf; the call boundary turns the signal
-// into the host error once every per-call object is gone.
+// The module's own signal for a call refused on its inputs. It carries the
+// reason, which names the input and says what was expected; the call
+// boundary raises it as the host error (with the module's "badInput"
+// identifier) once every per-call object is gone. Nothing is printed.
 #pragma once
 
-class InputRefused {};
-
-// Prints the reason (a printf format and its arguments) through mexPrintf and
-// throws InputRefused.
+// Throws InputRefused with the reason (a printf format and its arguments;
+// a final line break is dropped).
 [[noreturn]] void RefuseInput(const char* format, ...)
     __attribute__((format(printf, 1, 2)));
+
+class InputRefused {
+ public:
+  const char* Reason() const { return reason_; }
+
+ private:
+  friend void RefuseInput(const char* format, ...);
+  char reason_[512] = {};
+};

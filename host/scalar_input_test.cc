@@ -27,12 +27,16 @@ Read Through(Reader reader) {
   current = &reader;
   out = &read;
   auto entry = [](int, mxArray**, int, const mxArray**) {
-    const CallOutcome outcome = RunGuarded([] { out->value = (*current)(); });
+    const CallOutcome outcome = RunGuarded("Test", [] { out->value = (*current)(); });
     RaiseHostError(outcome);
   };
   standalone::CallResult result = standalone::Call(entry, 1, {});
   read.refused = result.failed;
-  read.printed = result.printed;
+  // A refusal's reason is the error's text; nothing is printed.
+  read.printed = result.printed + (result.failed ? result.errorMessage + "\n" : "");
+  if (result.failed) {
+    EXPECT_EQ(result.errorIdentifier, "Test:badInput");
+  }
   return read;
 }
 

@@ -66,6 +66,6 @@ void KorvathGatewayWithBudget(int nlhs, mxArray* plhs[], int nrhs, const mxArray
                               uint64_t miningBudget) {
   const GatewayArgs args{nlhs, plhs, nrhs, prhs};
   const CallOutcome outcome =
-      RunGuarded([&args, miningBudget] { RunKorvathCall(args, miningBudget); });
+      RunGuarded("Korvath", [&args, miningBudget] { RunKorvathCall(args, miningBudget); });
   RaiseHostError(outcome);
 }

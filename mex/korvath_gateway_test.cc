@@ -159,9 +159,12 @@ TEST_F(KorvathCall, BadCallsPrintTheirReasonAndRaiseTheHostErrorWithNoOutput) {
 
   for (const Case& c : cases) {
     const standalone::CallResult result = Call(c.inputs);
+    // The reason is the error's text under Korvath's identifier; nothing is
+    // printed.
     EXPECT_TRUE(result.failed) << c.name;
-    EXPECT_EQ(result.errorMessage, "") << c.name;
-    EXPECT_EQ(result.printed, c.printed) << c.name;
+    EXPECT_EQ(result.errorMessage + "\n", c.printed) << c.name;
+    EXPECT_EQ(result.errorIdentifier, "Korvath:badInput") << c.name;
+    EXPECT_EQ(result.printed, "") << c.name;
     for (const standalone::Array& output : result.outputs) EXPECT_FALSE(output) << c.name;
     ExpectCleanCall(result, c.name);
   }

@@ -55,6 +55,7 @@ void SelbrinGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
 void SelbrinGatewayWith(const SelbrinDetectors& detectors, int nlhs, mxArray* plhs[], int nrhs,
                         const mxArray* prhs[]) {
   const GatewayArgs args{nlhs, plhs, nrhs, prhs};
-  const CallOutcome outcome = RunGuarded([&detectors, &args] { RunSelbrinCall(detectors, args); });
+  const CallOutcome outcome =
+      RunGuarded("Selbrin", [&detectors, &args] { RunSelbrinCall(detectors, args); });
   RaiseHostError(outcome);
 }

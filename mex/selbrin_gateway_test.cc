@@ -203,9 +203,12 @@ TEST(SelbrinGateway, BadInputsArePrintedThenRaisedWithNoOutput) {
     for (const int index : c.inputs) inputs.push_back(pick(c, index));
     const CallResult result = standalone::Call(mexFunction, 3, inputs);
     ExpectClean(result, c.name);
+    // The reason is the error's text under Selbrin's identifier; nothing is
+    // printed.
     EXPECT_TRUE(result.failed) << c.name;
-    EXPECT_EQ(result.errorMessage, "") << c.name;
-    EXPECT_EQ(result.printed, c.printed) << c.name;
+    EXPECT_EQ(result.errorMessage + "\n", c.printed) << c.name;
+    EXPECT_EQ(result.errorIdentifier, "Selbrin:badInput") << c.name;
+    EXPECT_EQ(result.printed, "") << c.name;
     EXPECT_EQ(StoredOutputs(result), 0) << c.name;
   }
   EXPECT_TRUE(folder.Files().empty());

@@ -45,13 +45,16 @@ size_t printedCapacity = 0;
 
 class HostError : public std::exception {
  public:
-  explicit HostError(const char* message) {
+  explicit HostError(const char* message, const char* identifier = "") {
     std::snprintf(message_, sizeof message_, "%s", message);
+    std::snprintf(identifier_, sizeof identifier_, "%s", identifier);
   }
   const char* what() const noexcept override { return message_; }
+  const char* identifier() const { return identifier_; }
 
  private:
-  char message_[512];
+  char message_[1024];
+  char identifier_[64];
 };
 
 void AppendPrinted(const char* text, size_t length) {
@@ -201,6 +204,15 @@ int mexPrintf(const char* format, ...) {
 void mexErrMsgTxt(const char* message) { throw HostError(message); }
 const char* mexFunctionName(void) { return "standalone"; }
 
+void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
+  char text[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  throw HostError(text, identifier);
+}
+
 }  // extern "C"
 
 namespace standalone {
@@ -298,7 +310,8 @@ CallResult Call(Entry entry, int nlhs, const std::vector<const mxArray*>& inputs
   printedLength = 0;
   if (printed != nullptr) printed[0] = '\0';
   bool failed = false;
-  char message[512] = {};
+  char message[1024] = {};
+  char identifier[64] = {};
   const long liveBefore = liveBlocks;
   const uint64_t requestsBefore = requests;
   try {
@@ -306,6 +319,7 @@ CallResult Call(Entry entry, int nlhs, const std::vector<const mxArray*>& inputs
   } catch (const HostError& error) {
     failed = true;
     std::snprintf(message, sizeof message, "%s", error.what());
+    std::snprintf(identifier, sizeof identifier, "%s", error.identifier());
   }
   const long leaked = liveBlocks - liveBefore;
   const uint64_t allocations = requests - requestsBefore;
@@ -313,6 +327,7 @@ CallResult Call(Entry entry, int nlhs, const std::vector<const mxArray*>& inputs
   CallResult result;
   result.failed = failed;
   result.errorMessage = message;
+  result.errorIdentifier = identifier;
   result.printed.assign(printed == nullptr ? "" : printed, printedLength);
   result.leakedBlocks = leaked;
   result.allocations = allocations;

@@ -78,6 +78,7 @@ Array Borrowing(std::initializer_list<size_t> dims, double* elements);
 struct CallResult {
   bool failed = false;        // the host error was raised
   std::string errorMessage;   // its text
+  std::string errorIdentifier;  // its identifier, e.g. "Korvath:badInput" ("" for none)
   std::string printed;        // everything mexPrintf printed
   std::vector<Array> outputs; // max(nlhs, 1) slots; unset slots are empty
   long leakedBlocks = 0;      // mxMalloc blocks the call left live

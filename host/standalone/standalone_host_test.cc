@@ -64,7 +64,7 @@ TEST(StandaloneHostDeathTest, AForeignPointerToMxFreeAbortsLoudly) {
 // The boundary turns every failure into one host error, raised after the
 // body's objects are gone.
 void BoundaryEntry(int, mxArray*[], int nrhs, const mxArray*[]) {
-  const CallOutcome outcome = RunGuarded([nrhs] {
+  const CallOutcome outcome = RunGuarded("Test", [nrhs] {
     std::vector<int> held(100);
     if (nrhs == 1) RefuseInput("refused %s\n", "here");
     if (nrhs == 2) throw std::bad_alloc();
@@ -78,11 +78,11 @@ TEST(CallBoundary, TurnsEachFailureIntoOneHostErrorWithNothingLeft) {
     int inputs;
     bool failed;
     const char* message;
-    const char* printed;
+    const char* identifier;
   };
   const Case cases[] = {
       {0, false, "", ""},
-      {1, true, "", "refused here\n"},
+      {1, true, "refused here", "Test:badInput"},
       {2, true, "out of memory", ""},
       {3, true, "deep inside", ""},
   };
@@ -92,7 +92,8 @@ TEST(CallBoundary, TurnsEachFailureIntoOneHostErrorWithNothingLeft) {
     standalone::CallResult result = standalone::Call(BoundaryEntry, 1, inputs);
     EXPECT_EQ(result.failed, c.failed) << c.inputs;
     EXPECT_EQ(result.errorMessage, c.message) << c.inputs;
-    EXPECT_EQ(result.printed, c.printed) << c.inputs;
+    EXPECT_EQ(result.errorIdentifier, c.identifier) << c.inputs;
+    EXPECT_EQ(result.printed, "") << c.inputs;
     EXPECT_EQ(result.leakedBlocks, 0) << c.inputs;
   }
 }

@@ -56,5 +56,7 @@ void mxFree(void* block);
 int mexPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void mexErrMsgTxt(const char* message);
 const char* mexFunctionName(void);
+[[noreturn]] void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 }  // extern "C"

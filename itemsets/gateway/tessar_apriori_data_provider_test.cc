@@ -88,7 +88,7 @@ TEST(TessarAprioriDataProvider, EmptyShapes) {
 
 // Builds a provider over input 0 inside the call boundary, as the gateway does.
 void ConstructOnly(int, mxArray*[], int nrhs, const mxArray* prhs[]) {
-  const CallOutcome outcome = RunGuarded([&] {
+  const CallOutcome outcome = RunGuarded("Test", [&] {
     GatewayArgs args{0, nullptr, nrhs, prhs};
     const TableView table = ReadDataMatrix(args);
     AnswerRefusal(CheckItemValues(table));
@@ -124,15 +124,15 @@ TEST(TessarAprioriDataProvider, RefusesWhatIsNotADenseRealDoubleMatrixOfItemValu
     standalone::CallResult result = standalone::Call(ConstructOnly, 1, {c.matrix.get()});
     const bool refused = c.printed[0] != '\0';
     EXPECT_EQ(result.failed, refused) << c.name;
-    EXPECT_EQ(result.printed, c.printed) << c.name;
+    EXPECT_EQ(result.printed, "") << c.name;
     if (refused) {
-      EXPECT_EQ(result.errorMessage, "") << c.name;
+      EXPECT_EQ(result.errorMessage + "\n", c.printed) << c.name;
     }
     EXPECT_EQ(result.leakedBlocks, 0) << c.name;
   }
   standalone::CallResult missing = standalone::Call(ConstructOnly, 1, {});
   EXPECT_TRUE(missing.failed);
-  EXPECT_EQ(missing.printed, notDouble);
+  EXPECT_EQ(missing.errorMessage + "\n", notDouble);
 }
 
 TEST(TessarAprioriDataProvider, StoresItemsetsAndRulesInArrivalOrder) {

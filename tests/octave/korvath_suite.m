@@ -170,9 +170,11 @@ refusals = {
 };
 for i = 1:rows(refusals)
   raised = false;
-  console = evalc(['try, ' refusals{i, 1} '; catch, raised = true; end']);
+  console = evalc(['try, ' refusals{i, 1} '; catch caught, raised = true; end']);
   expect(raised, [refusals{i, 1} ' raised no error']);
-  expect_text(console, refusals{i, 2}, refusals{i, 1});
+  expect_text(console, '', refusals{i, 1});
+  expect(strcmp(caught.identifier, 'Korvath:badInput'), [refusals{i, 1} ': identifier ' caught.identifier]);
+  expect_text(caught.message, ['Korvath: ' regexprep(refusals{i, 2}, '\n$', '')], refusals{i, 1});
 end
 expect(isempty(logs('fim*.txt')), 'a refused call wrote a log');
 

@@ -119,7 +119,8 @@ korvath_out = 'same(f, kf) && time_ok(t) && same(s, ks)';
 nothing_ran = 'same(f, zeros(4, 1)) && same(t, 0) && same(s, zeros(4, 1))';
 
 % --- The table: call, console text, outcome, run logs it writes ---
-% Outcome 'refused': the host error with an empty text and no output
+% Outcome 'refused': the host error "MODULE:badInput" whose text is the
+% reason given (after the module's name), nothing printed and no output
 % assigned; 'octave:TEXT': Octave's own error TEXT; anything else: an
 % expression over the outputs f, t, s (or ans) that must hold.
 cases = cell(0, 4);
@@ -333,17 +334,25 @@ for i = 1:rows(cases)
   clear f t s x ans;
   raised = false;
   message = '';
-  console = evalc(['try, ' expression '; catch caught, raised = true; message = caught.message; end']);
+  identifier = '';
+  console = evalc(['try, ' expression '; catch caught, raised = true; ' ...
+                   'message = caught.message; identifier = caught.identifier; end']);
   calls = calls + 1;
   ok = true;
+  if strcmp(outcome, 'refused')
+    module = regexp(expression, 'Korvath|Selbrin', 'match', 'once');
+    expected_message = [module ': ' regexprep(expected_console, '\n$', '')];
+    expected_console = '';
+  end
   if ~strcmp(console, expected_console) && ~(isempty(console) && isempty(expected_console))
     show_difference([expression ': console'], expected_console, console);
     ok = false;
   end
   if strcmp(outcome, 'refused')
-    if ~raised || ~isempty(strtrim(message)) || exist('f', 'var') || exist('ans', 'var')
-      printf('FAILED: %s: expected the host error alone (raised %d, message "%s")\n', ...
-             expression, raised, message);
+    if ~raised || ~strcmp(message, expected_message) || ~strcmp(identifier, [module ':badInput']) ...
+       || exist('f', 'var') || exist('ans', 'var')
+      printf('FAILED: %s: expected the error %s:badInput "%s" alone (raised %d, %s "%s")\n', ...
+             expression, module, expected_message, raised, identifier, message);
       ok = false;
     end
   elseif strncmp(outcome, 'octave:', 7)

@@ -142,12 +142,14 @@ for i = 1:rows(bad)
   failed = false;
   try
     eval([bad{i, 1} ';']);
-  catch
+  catch caught
     failed = true;
   end
   expect(failed, [bad{i, 1} ': no error']);
+  expect(strcmp(caught.identifier, 'Selbrin:badInput'), [bad{i, 1} ': identifier ' caught.identifier]);
+  expect_text(caught.message, ['Selbrin: ' regexprep(bad{i, 2}, '\n$', '')], bad{i, 1});
   printed = evalc(['try, ' bad{i, 1} ';, catch, end']);
-  expect_text(printed, bad{i, 2}, bad{i, 1});
+  expect_text(printed, '', bad{i, 1});
 end
 expect(no_files(), 'a bad call wrote a log');
 

@@ -659,15 +659,20 @@ void RunCase(const Case& c) {
   const CallResult result = QuietCall(c.entry, c.nlhs, c.inputs);
   EXPECT_EQ(result.leakedBlocks, 0) << c.name;
   EXPECT_FALSE(result.outputOverrun) << c.name;
-  EXPECT_EQ(result.printed, c.printed) << c.name;
   EXPECT_EQ(robustness::RunLogs().size(), c.logs) << c.name;
   robustness::RemoveRunLogs();
   if (c.refused) {
+    // The reason is the error's text, under the module's identifier; nothing
+    // is printed.
     EXPECT_TRUE(result.failed) << c.name;
-    EXPECT_EQ(result.errorMessage, "") << c.name;
+    EXPECT_EQ(result.printed, "") << c.name;
+    EXPECT_EQ(result.errorMessage + "\n", c.printed) << c.name;
+    const std::string module = c.name.substr(0, c.name.find(' '));
+    EXPECT_EQ(result.errorIdentifier, module + ":badInput") << c.name;
     for (const Array& output : result.outputs) EXPECT_FALSE(output) << c.name;
     return;
   }
+  EXPECT_EQ(result.printed, c.printed) << c.name;
   ASSERT_FALSE(result.failed) << c.name << ": " << result.errorMessage;
 
   Outputs expected = c.expected;
