@@ -64,6 +64,9 @@ struct DetectionResult {
   Refusal refusal;
   std::vector<int32_t> flags;   // N entries, 1 = outlier; empty after a refusal
   std::vector<double> scores;   // N entries for scored methods, else empty
+  // Greedy: the flagged records (from 0) in the order it picked them, which
+  // ranks them though it has no scores; else empty.
+  std::vector<uint32_t> picks;
   ScoreDirection direction = ScoreDirection::kNone;
   double milliseconds = 0.0;    // wall-clock time of the method
   // FPOF and Otey: how many frequent itemsets were mined, and the size of

@@ -14,6 +14,7 @@ void CategoricalDataSet::Bind(const double* entries, uint32_t rows, uint32_t col
 void CategoricalDataSet::Release() {
   std::vector<int32_t>().swap(flags);
   std::vector<double>().swap(scores);
+  std::vector<uint32_t>().swap(picks);
   std::vector<ValueCountTable>().swap(valueCounts);
   logFile.Close();
 }

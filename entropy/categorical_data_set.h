@@ -64,6 +64,7 @@ class CategoricalDataSet {
   const double* data = nullptr;
   std::vector<int32_t> flags;   // 1 = outlier; empty until a method runs
   std::vector<double> scores;   // Avf only
+  std::vector<uint32_t> picks;  // Greedy only: the flagged records, scan by scan
   std::vector<ValueCountTable> valueCounts;
   bool logEnabled = false;
   // Asked by the searches before each scan or pass (null: never stops).

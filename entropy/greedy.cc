@@ -83,6 +83,7 @@ class GreedyRun {
     }
     // The scan's outlier leaves the records of the scans to come.
     for (uint32_t j = 0; j < m_; ++j) --scanCounts_[curSlots_[j]];
+    dataSet_.picks.push_back(cur_);
   }
 
   // The first unflagged record becomes the candidate, out of the counts.
@@ -193,6 +194,8 @@ bool Greedy(CategoricalDataSet& dataSet, uint32_t k) { return GreedyWatched(data
 bool GreedyWatched(CategoricalDataSet& dataSet, uint32_t k, const ExchangeWatch& watch) {
   if (k > dataSet.recordCount) return false;
   dataSet.AllocateFlags();
+  dataSet.picks.clear();
+  dataSet.picks.reserve(k);
   GreedyRun run(dataSet, watch);
   run.Count();
   if (dataSet.logEnabled) dataSet.logFile.Open("greedy ");

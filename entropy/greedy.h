@@ -19,7 +19,8 @@
 #include "entropy/categorical_data_set.h"
 
 // Returns false, having allocated, counted and opened nothing, when k > N.
-// Otherwise fills dataSet.flags (exactly k ones) and, when
+// Otherwise fills dataSet.flags (exactly k ones), dataSet.picks (the k
+// flagged records in the order of their scans) and, when
 // dataSet.logEnabled, narrates every scan in the "greedy " run log (created
 // even for k = 0, then left empty).
 bool Greedy(CategoricalDataSet& dataSet, uint32_t k);

@@ -204,3 +204,36 @@ TEST(Greedy, EachScanFlagsTheRecordWhoseRemovalLeavesTheLowestEntropy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picks rank the flags: scan s picks the record that a run of s + 1
+// scans flags beyond a run of s.
+TEST(Greedy, PicksAreTheFlaggedRecordsInTheOrderOfTheScans) {
+  std::mt19937 random(7);
+  for (int trial = 0; trial < 100; ++trial) {
+    const uint32_t n = 3 + random() % 12;
+    const uint32_t m = 1 + random() % 4;
+    const uint32_t k = 1 + random() % n;
+    std::vector<double> entries(static_cast<size_t>(n) * m);
+    for (double& entry : entries) entry = random() % (2 + trial % 4);
+    const Table table(n, m, entries);
+    CategoricalDataSet dataSet;
+    table.BindTo(dataSet);
+    ASSERT_TRUE(Greedy(dataSet, k));
+    const std::vector<uint32_t> picks = dataSet.picks;
+    ASSERT_EQ(picks.size(), k) << "trial " << trial;
+    std::vector<int32_t> prefix(n, 0);
+    for (uint32_t scan = 0; scan < k; ++scan) {
+      ASSERT_LT(picks[scan], n);
+      EXPECT_EQ(prefix[picks[scan]], 0) << "trial " << trial << ": picked twice";
+      prefix[picks[scan]] = 1;
+      CategoricalDataSet shorter;
+      table.BindTo(shorter);
+      ASSERT_TRUE(Greedy(shorter, scan + 1));
+      EXPECT_EQ(FlagsOf(shorter), prefix) << "trial " << trial << ", scan " << scan;
+    }
+  }
+}
+
+}  // namespace

@@ -44,6 +44,7 @@ DetectionResult DetectByMethod(SelbrinMethod method, ScoreDirection direction,
   }
   detection.flags = std::move(dataSet.flags);
   detection.scores = std::move(dataSet.scores);
+  detection.picks = std::move(dataSet.picks);
   return detection;
 }
 

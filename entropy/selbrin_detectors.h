@@ -4,8 +4,9 @@
 //
 //   DetectAvf          AVF (avf.h); scores, the lower is more outlying;
 //                      with options.log the "avf " run log.
-//   DetectGreedy       greedy entropy search (greedy.h); flags only; with
-//                      options.log the "greedy " run log.
+//   DetectGreedy       greedy entropy search (greedy.h); flags and the
+//                      order of its picks, no scores; with options.log the
+//                      "greedy " run log.
 //   DetectLocalSearch  local-search entropy (local_search.h); flags only;
 //                      writes no run log.
 //
