@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/tool_error.h"
+#include "comprex/comprex_detector.h"
 #include "core/text_sink.h"
 #include "entropy/selbrin_detectors.h"
 #include "itemsets/scoring/korvath_detectors.h"
@@ -20,8 +21,8 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
-const std::array<MethodInfo, 5>& Methods() {
-  static constexpr std::array<MethodInfo, 5> methods = {{
+const std::array<MethodInfo, 6>& Methods() {
+  static constexpr std::array<MethodInfo, 6> methods = {{
       {"fpof", "FPOF", DetectFpof, true, true, KorvathLargestK,
        "frequent-pattern outlier factor: records containing few frequent itemsets"},
       {"otey", "Otey", DetectOtey, true, true, KorvathLargestK,
@@ -32,6 +33,8 @@ const std::array<MethodInfo, 5>& Methods() {
        "greedy entropy search: the records whose removal lowers the entropy most"},
       {"local-search", "local-search entropy", DetectLocalSearch, false, false, SelbrinLargestK,
        "local-search entropy: exchanges outliers while the entropy of the rest falls"},
+      {"comprex", "CompreX", DetectComprex, false, false, ComprexLargestK,
+       "CompreX: records that compress worst under code tables of correlated column groups"},
   }};
   return methods;
 }

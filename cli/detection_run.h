@@ -24,8 +24,9 @@ struct MethodInfo {
   const char* description;  // one line for the help text
 };
 
-// The five methods, in the order the help lists them.
-const std::array<MethodInfo, 5>& Methods();
+// The methods, in the order the help lists them: the five classic ones,
+// then CompreX.
+const std::array<MethodInfo, 6>& Methods();
 
 struct RunOptions {
   size_t k = 0;

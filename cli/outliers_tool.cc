@@ -7,13 +7,14 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "cli/csv_table.h"
 #include "cli/detection_run.h"
+#include "cli/evaluate_command.h"
 #include "cli/evaluation.h"
+#include "cli/label_column.h"
 #include "cli/output_file.h"
 #include "cli/result_output.h"
 #include "cli/tool_error.h"
@@ -43,6 +44,14 @@ constexpr const char* kFooter =
     "Standard output (or --output) receives one line per record: record number (from 1),\n"
     "flag (1 = outlier) and, for fpof, otey and avf, the score. Lower scores are more\n"
     "outlying for fpof and avf, higher ones for otey. Exit status 2 on any error.\n";
+
+// What the newer commands add to it.
+constexpr const char* kComprexFooter =
+    "comprex codes each column on its own, as avf does, and writes its score: the bits\n"
+    "the record's encoding takes; higher scores are more outlying.\n";
+constexpr const char* kEvaluateFooter =
+    "comprex: CompreX, records that compress worst (higher scores are more outlying).\n"
+    "evaluate: every method against a --label column: AP, ROC AUC, P@k and time.\n";
 
 void AddMethod(CLI::App& app, const MethodInfo& method, ToolOptions& options) {
   CLI::App* command = app.add_subcommand(method.name, method.description);
@@ -80,55 +89,11 @@ void AddMethod(CLI::App& app, const MethodInfo& method, ToolOptions& options) {
       ->type_name("FILE");
   command->add_flag("--log", options.log,
                     method.writesLog ? "write the method's run log into the current folder"
-                                     : "switch the run log on (local-search writes none)");
+                                     : "switch the run log on (" + std::string(method.name) +
+                                           " writes none)");
   command->add_flag("-q,--quiet", options.quiet, "discard the miner's progress lines");
-  command->footer(kFooter);
-}
-
-size_t FindLabelColumn(const CsvTable& table, const std::string& label) {
-  std::vector<size_t> found;
-  for (size_t j = 0; j < table.columns(); ++j) {
-    if (table.header[j] == label) found.push_back(j);
-  }
-  if (found.size() == 1) return found[0];
-  if (found.size() > 1) {
-    throw ToolError(table.source + ": line 1, columns " + std::to_string(found[0] + 1) + " and " +
-                    std::to_string(found[1] + 1) + ": two columns are named \"" + label +
-                    "\"; --label needs a unique name");
-  }
-  std::string names;
-  for (size_t j = 0; j < table.columns() && j < 20; ++j) {
-    names += (j == 0 ? "" : ", ") + table.header[j];
-  }
-  if (table.columns() > 20) names += ", ...";
-  throw ToolError(table.source + ": line 1: --label: no column named \"" + label +
-                  "\" (the columns are " + names + ")");
-}
-
-// The class that counts as outlying: the one asked for, or the rarest
-// non-missing value (the first seen among equally rare ones).
-std::string ChooseOutlierClass(const CsvTable& table, size_t column, const std::string& asked) {
-  std::unordered_map<std::string, size_t> counts;
-  std::vector<std::string> order;
-  for (size_t i = 0; i < table.records(); ++i) {
-    const std::string& value = table.Cell(i, column);
-    if (value.empty()) continue;
-    if (counts[value]++ == 0) order.push_back(value);
-  }
-  const std::string where =
-      table.source + ": column " + std::to_string(column + 1) + " (" + table.header[column] + ")";
-  if (!asked.empty()) {
-    if (counts.count(asked) == 0) {
-      throw ToolError(where + ": --outlier-class: no record has the value \"" + asked + "\"");
-    }
-    return asked;
-  }
-  if (order.empty()) throw ToolError(where + ": --label: every value of the column is missing");
-  std::string rarest = order[0];
-  for (const std::string& value : order) {
-    if (counts[value] < counts[rarest]) rarest = value;
-  }
-  return rarest;
+  const bool newer = std::string(method.name) == "comprex";
+  command->footer(newer ? std::string(kFooter) + kComprexFooter : std::string(kFooter));
 }
 
 std::string Fraction(double value) {
@@ -246,8 +211,10 @@ int RunOutliersTool(int argc, char** argv) {
       "methods of the Korvath and Selbrin modules.",
       kProgram);
   app.require_subcommand(1);
-  app.footer(kFooter);
+  app.footer(std::string(kFooter) + kEvaluateFooter);
   for (const MethodInfo& method : Methods()) AddMethod(app, method, options);
+  EvaluateOptions evaluateOptions;
+  CLI::App* evaluate = AddEvaluateCommand(app, evaluateOptions);
 
   try {
     app.parse(argc, argv);
@@ -258,6 +225,11 @@ int RunOutliersTool(int argc, char** argv) {
   }
 
   try {
+    if (app.got_subcommand(evaluate)) {
+      evaluateOptions.seedsGiven = evaluate->count("--seeds") > 0;
+      evaluateOptions.seedGiven = evaluate->count("--seed") > 0;
+      return RunEvaluate(evaluateOptions);
+    }
     for (const MethodInfo& method : Methods()) {
       if (app.got_subcommand(method.name)) return Run(method, options);
     }

@@ -1,5 +1,6 @@
 // The korvath-outliers command line: one subcommand per method (fpof, otey,
-// avf, greedy, local-search) over a CSV table of categories.
+// avf, greedy, local-search, comprex) over a CSV table of categories, and
+// evaluate (cli/evaluate_command.h), which measures them all against a label.
 //
 //   korvath-outliers METHOD -k K [--min-support F] [--label COLUMN
 //       [--outlier-class VALUE]] [--output FILE] [--write-matrix FILE]
