@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstdint>
 
+// A change in length counts as a gain only beyond this share of the length:
+// smaller ones are the rounding of sums taken in another order.
+constexpr double kRoundingShare = 1e-12;
+
 struct CodeTableTotals {
   int64_t usage = 0;      // U
   int64_t used = 0;       // P

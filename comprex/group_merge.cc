@@ -118,7 +118,7 @@ void TryCandidate(FeatureGroup& merged, CodeTableTotals& totals, const Candidate
   if (joined < 2) return;
   Pattern& p = merged.patterns[candidate.p];
   Pattern& q = merged.patterns[candidate.q];
-  if (!(LengthChange(totals, p, q, joined) < 0)) return;
+  if (!(LengthChange(totals, p, q, joined) < -kRoundingShare * totals.Length())) return;
 
   // Taken: the totals as recomputed terms, then the covers.
   const double pCells = p.cellsLength;

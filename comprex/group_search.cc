@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "comprex/code_table_totals.h"
 #include "comprex/group_merge.h"
 #include "comprex/joint_tuples.h"
 #include "core/interruption.h"
@@ -78,7 +79,8 @@ class GroupSearch {
       CheckInterruption(interruption_);
       FeatureGroup merged = MergeGroups(first.group, second.group);
       const double length = DescriptionLength(merged);
-      if (length < first.length + second.length) {
+      const double apart = first.length + second.length;
+      if (length < apart - kRoundingShare * apart) {
         first = Entry{std::move(merged), nextSerial_++, length};
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pair.second));
         return true;

@@ -1,9 +1,10 @@
-// Links the two cores and nothing else (no host layer, no standalone host,
+// Links the three cores and nothing else (no host layer, no standalone host,
 // no allocator), and runs each detector once on a small table: the cores
 // stand on their own.
 #include <cstdio>
 #include <vector>
 
+#include "comprex/comprex_detector.h"
 #include "entropy/selbrin_detectors.h"
 #include "itemsets/scoring/korvath_detectors.h"
 
@@ -38,5 +39,6 @@ int main() {
   failures += Check("avf", DetectAvf(table, options), fourth);
   failures += Check("greedy", DetectGreedy(table, options), fourth);
   failures += Check("local search", DetectLocalSearch(table, options), fourth);
+  failures += Check("comprex", DetectComprex(table, options), fourth);
   return failures == 0 ? 0 : 1;
 }
