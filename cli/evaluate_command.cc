@@ -61,13 +61,19 @@ std::string Quoted(const std::vector<std::string>& values) {
   return text;
 }
 
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 void CheckOptions(const EvaluateOptions& options) {
   if (options.label.empty()) throw ToolError("evaluate: --label COLUMN is required");
-  const bool sampled = options.sample != 0;
+  const bool sampled = options.sampleGiven;
   if (sampled && !(options.sample > 0 && options.sample < 1)) {
     throw ToolError("evaluate: --sample: expected the share of the outlier class in each "
                     "table, a number between 0 and 1 (both excluded), got " +
-                    std::to_string(options.sample));
+                    Number(options.sample));
   }
   if (!sampled && (options.seedsGiven || options.seedGiven)) {
     throw ToolError("evaluate: --seeds and --seed need --sample F (without it the table is "
@@ -79,7 +85,7 @@ void CheckOptions(const EvaluateOptions& options) {
   }
   if (!(options.minimumSupport >= 0 && options.minimumSupport <= 1)) {
     throw ToolError("evaluate: --min-support: expected a fraction from 0 to 1, got " +
-                    std::to_string(options.minimumSupport));
+                    Number(options.minimumSupport));
   }
 }
 
@@ -131,7 +137,7 @@ Setup MakeSetup(const CsvTable& table, const EvaluateOptions& options,
                     "; evaluate needs records outside it");
   }
   setup.sampledClass = setup.classSize;
-  if (options.sample != 0) {
+  if (options.sampleGiven) {
     setup.sampledClass = std::min(setup.classSize, SampledClassSize(others, options.sample));
     for (long long s = 0; s < options.seeds; ++s) setup.seeds.push_back(options.seed + s);
   }

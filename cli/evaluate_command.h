@@ -26,10 +26,11 @@ struct EvaluateOptions {
   std::string input = "-";
   std::string label;
   std::vector<std::string> outlierClasses;  // none: the rarest value
-  double sample = 0;                        // 0: the table as it is
+  double sample = 0;
+  bool sampleGiven = false;                 // without: the table as it is
   long long seeds = 10;
   long long seed = 1;
-  bool seedsGiven = false;  // --seeds or --seed on the command line
+  bool seedsGiven = false;  // --seeds, --seed on the command line
   bool seedGiven = false;
   std::vector<std::string> methods;         // none: every method
   double minimumSupport = 0.3;              // fpof and otey

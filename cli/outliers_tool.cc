@@ -226,6 +226,7 @@ int RunOutliersTool(int argc, char** argv) {
 
   try {
     if (app.got_subcommand(evaluate)) {
+      evaluateOptions.sampleGiven = evaluate->count("--sample") > 0;
       evaluateOptions.seedsGiven = evaluate->count("--seeds") > 0;
       evaluateOptions.seedGiven = evaluate->count("--seed") > 0;
       return RunEvaluate(evaluateOptions);

@@ -378,6 +378,120 @@ TEST_F(ToolTest, AStopBySignalLeavesNothingBehind) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << signalNumber;
     EXPECT_EQ(FilesLeft(), std::vector<std::string>{}) << signalNumber;
+
+TEST_F(ToolTest, ComprexWritesTheBitsOfEachRecord) {
+  // One column a, a, a, b: codes of log2(4/3) and log2(4) bits.
+  const Outcome outcome = Run({"comprex", "-k", "1"}, "x\na\na\na\nb\n");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out,
+            "record,flag,score\n1,0,0.41503749927884392\n2,0,0.41503749927884392\n"
+            "3,0,0.41503749927884392\n4,1,2\n");
+  EXPECT_EQ(outcome.err, "");
+  const Outcome summary = Run({"comprex", "-k", "2", "--label", "class", "-o", "r.csv", kVotes});
+  ASSERT_EQ(summary.status, 0) << summary.err;
+  EXPECT_NE(summary.err.find("(higher CompreX scores are more outlying)"), std::string::npos)
+      << summary.err;
+}
+
+// 40 records of two kinds and one whose values, each common, do not go
+// together: the label says which.
+std::string MixedTable() {
+  std::string table = "p,q,r,s,label\n";
+  for (int i = 0; i < 40; ++i) table += i % 2 ? "a,a,a,b,normal\n" : "b,b,b,a,normal\n";
+  return table + "a,b,a,b,odd\n";
+}
+
+TEST_F(ToolTest, EvaluateTabulatesEveryMethodOnTheTableAsItIs) {
+  WriteFile(dir_ / "mixed.csv", MixedTable());
+  const Outcome outcome = Run({"evaluate", "--label", "label", "-q", "mixed.csv"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  const std::string heading =
+      "evaluate: mixed.csv, label label, outlier class \"odd\": 1 of 41 records\n\n"
+      "The table as it is; k = 1 (the outlier-class records).\n\n"
+      "| method | AP | ROC AUC | P@k | ms per run |\n|---|---|---|---|---|\n";
+  EXPECT_EQ(outcome.out.substr(0, heading.size()), heading);
+  // Each value of the odd record is as common as any: AVF sees nothing,
+  // CompreX finds it first.
+  EXPECT_NE(outcome.out.find("| avf | 0.024 | 0.000 | 0.000 |"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("| comprex | 1.000 | 1.000 | 1.000 |"), std::string::npos)
+      << outcome.out;
+  EXPECT_NE(outcome.out.find("| greedy | "), std::string::npos);
+  EXPECT_NE(outcome.out.find(" (picks) | – | "), std::string::npos);
+  EXPECT_NE(outcome.out.find("| local-search | – | – | "), std::string::npos);
+  EXPECT_NE(outcome.out.find("\ngreedy has no scores: its AP is over the order of its k picks"),
+            std::string::npos);
+  EXPECT_NE(outcome.out.find("\nlocal-search: flags only, P@k alone.\n"), std::string::npos);
+}
+
+// The figures without the time column, which varies from run to run.
+std::string WithoutTimes(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line, kept;
+  while (std::getline(lines, line)) {
+    if (line.size() > 2 && line.compare(0, 2, "| ") == 0) line = line.substr(0, line.rfind(" | "));
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+TEST_F(ToolTest, EvaluateSamplesTheClassDownWithEachSeed) {
+  const std::vector<std::string> args = {"evaluate", "--label", "class", "--sample", "0.05",
+                                         "--seeds", "3", "--methods", "avf,comprex", kVotes};
+  const Outcome outcome = Run(args);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("Each table: the 267 other records and 14 of the outlier class "
+                             "(5.0 %), seeds 1 to 3; k = 14 (the outlier-class records).\n"),
+            std::string::npos)
+      << outcome.out;
+  EXPECT_NE(outcome.out.find("| avf | "), std::string::npos);
+  EXPECT_NE(outcome.out.find(" ± "), std::string::npos) << "a spread over three seeds";
+  EXPECT_EQ(outcome.out.find("| fpof"), std::string::npos) << "only the methods asked for";
+  EXPECT_EQ(WithoutTimes(Run(args).out), WithoutTimes(outcome.out)) << "the same samples";
+  // A class smaller than the share asks is taken whole.
+  const Outcome whole = Run({"evaluate", "--label", "class", "--sample", "0.9", "--seeds", "2",
+                             "--methods", "avf", kVotes});
+  EXPECT_NE(whole.out.find("and 168 of the outlier class (38.6 %: all of them, fewer than the "
+                           "share 0.9 asks)"),
+            std::string::npos)
+      << whole.out;
+}
+
+TEST_F(ToolTest, EvaluateRefusesWhatItCannotUse) {
+  WriteFile(dir_ / "mixed.csv", MixedTable());
+  const BadRun cases[] = {
+      {"no label", {"evaluate", "mixed.csv"}, "korvath-outliers: evaluate: --label COLUMN is required\n"},
+      {"share of 1",
+       {"evaluate", "--label", "label", "--sample", "1", "mixed.csv"},
+       "korvath-outliers: evaluate: --sample: expected the share of the outlier class in each "
+       "table, a number between 0 and 1 (both excluded), got 1\n"},
+      {"seeds without a sample",
+       {"evaluate", "--label", "label", "--seeds", "3", "mixed.csv"},
+       "korvath-outliers: evaluate: --seeds and --seed need --sample F"},
+      {"no seeds",
+       {"evaluate", "--label", "label", "--sample", "0.1", "--seeds", "0", "mixed.csv"},
+       "korvath-outliers: evaluate: --seeds: expected a number of samples of 1 or more, got 0\n"},
+      {"unknown method",
+       {"evaluate", "--label", "label", "--methods", "avf,lof", "mixed.csv"},
+       "korvath-outliers: evaluate: --methods: no method named \"lof\" (the methods are fpof, "
+       "otey, avf, greedy, local-search, comprex)\n"},
+      {"unknown class",
+       {"evaluate", "--label", "label", "--outlier-class", "rare", "mixed.csv"},
+       "korvath-outliers: mixed.csv: column 5 (label): --outlier-class: no record has the value "
+       "\"rare\"\n"},
+      {"every record in the class",
+       {"evaluate", "--label", "label", "--outlier-class", "odd", "--outlier-class", "normal",
+        "mixed.csv"},
+       "korvath-outliers: mixed.csv: column 5 (label): every record is in the outlier class "
+       "\"odd\" and \"normal\"; evaluate needs records outside it\n"},
+  };
+  for (const BadRun& c : cases) {
+    const Outcome outcome = Run(c.args);
+    EXPECT_EQ(outcome.status, 2) << c.name;
+    EXPECT_EQ(outcome.out, "") << c.name;
+    EXPECT_EQ(outcome.err.substr(0, c.message.size()), c.message) << c.name;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1)
+        << c.name << ": " << outcome.err;
   }
 }
 
