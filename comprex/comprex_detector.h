@@ -23,8 +23,10 @@
 //     table in a fixed cover order; the covers stay partitions of each
 //     record's cells, every length is exact for them, and the change one
 //     pattern brings is a few terms (code_table_totals.h);
-//   - the pairs of a merge are tried once each, in order of how many records
-//     hold them when the merge starts; a pair held by one record is skipped;
+//   - the code table of a merge grows in passes over the pairs of patterns
+//     that covers hold together, the most frequent first, until a pass keeps
+//     none; any two patterns of the merged table may join, and a pair held
+//     by one record is skipped;
 //   - the description leaves out the terms no choice changes (the number of
 //     records, the partition of the columns, the columns' standard codes);
 //   - a merge that failed is not tried again while its two groups stay as
