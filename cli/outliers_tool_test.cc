@@ -369,7 +369,9 @@ TEST_F(ToolTest, AStopBySignalLeavesNothingBehind) {
     // Waits (up to 20 s) until the unfinished file exists, then stops the tool.
     bool started = false;
     for (int tries = 0; tries < 2000 && !started; ++tries) {
-      for (const std::string& name : FilesLeft()) started = started || name.find("unfinished") != std::string::npos;
+      for (const std::string& name : FilesLeft()) {
+        started = started || name.find("unfinished") != std::string::npos;
+      }
       if (!started) usleep(10000);
     }
     EXPECT_TRUE(started) << signalNumber;
@@ -378,6 +380,8 @@ TEST_F(ToolTest, AStopBySignalLeavesNothingBehind) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << signalNumber;
     EXPECT_EQ(FilesLeft(), std::vector<std::string>{}) << signalNumber;
+  }
+}
 
 TEST_F(ToolTest, ComprexWritesTheBitsOfEachRecord) {
   // One column a, a, a, b: codes of log2(4/3) and log2(4) bits.
