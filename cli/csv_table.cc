@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "cli/tool_error.h"
 
@@ -67,12 +68,14 @@ int NoSpaces(unsigned char) { return 0; }
 
 class Parser {
  public:
-  explicit Parser(CsvTable* table) {
+  Parser(CsvTable* table, char delimiter) {
     state_.table = table;
+    table->delimiter = delimiter;
     if (csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI) != 0) {
       throw ToolError(table->source + ": cannot start the CSV parser");
     }
     csv_set_space_func(&parser_, NoSpaces);
+    csv_set_delim(&parser_, static_cast<unsigned char>(delimiter));
   }
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
@@ -149,14 +152,60 @@ std::string CsvTable::Where(size_t line, size_t column) const {
   return where;
 }
 
-CsvTable ReadCsv(std::FILE* stream, const std::string& source) {
+char GuessDelimiter(const char* text, size_t length) {
+  size_t counts[3] = {0, 0, 0};  // ',', ';', tab
+  bool quoted = false;
+  for (size_t i = 0; i < length && (quoted || (text[i] != '\n' && text[i] != '\r')); ++i) {
+    if (text[i] == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (text[i] == ',') ++counts[0];
+    if (text[i] == ';') ++counts[1];
+    if (text[i] == '\t') ++counts[2];
+  }
+  if (counts[1] > counts[0] && counts[1] >= counts[2]) return ';';
+  if (counts[2] > counts[0] && counts[2] > counts[1]) return '\t';
+  return ',';
+}
+
+namespace {
+
+// The delimiter to read with, from the options and the first bytes, and the
+// likely one for the warning.
+char ChooseDelimiter(const CsvOptions& options, const char* first, size_t length,
+                     char& likely) {
+  const char guessed = GuessDelimiter(first, length);
+  const char delimiter = options.guessDelimiter ? guessed : options.delimiter;
+  likely = guessed != delimiter ? guessed : 0;
+  return delimiter;
+}
+
+void MarkMissing(CsvTable& table, const CsvOptions& options) {
+  if (options.missing.empty()) return;
+  for (std::string& cell : table.cells) {
+    for (const std::string& missing : options.missing) {
+      if (cell == missing) {
+        cell.clear();
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+CsvTable ReadCsv(std::FILE* stream, const std::string& source, const CsvOptions& options) {
   CsvTable table;
   table.source = source;
-  Parser parser(&table);
   std::vector<char> buffer(1 << 16);
+  std::unique_ptr<Parser> parser;
   for (;;) {
     const size_t got = std::fread(buffer.data(), 1, buffer.size(), stream);
-    if (got > 0) parser.Feed(buffer.data(), got);
+    if (!parser) {
+      const char delimiter =
+          ChooseDelimiter(options, buffer.data(), got, table.likelyDelimiter);
+      parser = std::make_unique<Parser>(&table, delimiter);
+    }
+    if (got > 0) parser->Feed(buffer.data(), got);
     if (got < buffer.size()) {
       if (std::ferror(stream)) {
         throw ToolError(source + ": cannot read: " + std::strerror(errno));
@@ -164,26 +213,29 @@ CsvTable ReadCsv(std::FILE* stream, const std::string& source) {
       break;
     }
   }
-  parser.Finish();
+  parser->Finish();
+  MarkMissing(table, options);
   return table;
 }
 
-CsvTable ReadCsvFile(const std::string& path) {
-  if (path == "-") return ReadCsv(stdin, "(standard input)");
+CsvTable ReadCsvFile(const std::string& path, const CsvOptions& options) {
+  if (path == "-") return ReadCsv(stdin, "(standard input)", options);
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) throw ToolError(path + ": cannot open: " + std::strerror(errno));
   struct Closer {
     std::FILE* file;
     ~Closer() { std::fclose(file); }
   } closer{file};
-  return ReadCsv(file, path);
+  return ReadCsv(file, path, options);
 }
 
-CsvTable ParseCsvText(const std::string& text, const std::string& source) {
+CsvTable ParseCsvText(const std::string& text, const std::string& source,
+                      const CsvOptions& options) {
   CsvTable table;
   table.source = source;
-  Parser parser(&table);
+  Parser parser(&table, ChooseDelimiter(options, text.data(), text.size(), table.likelyDelimiter));
   parser.Feed(text.data(), text.size());
   parser.Finish();
+  MarkMissing(table, options);
   return table;
 }

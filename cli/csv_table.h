@@ -38,13 +38,32 @@ struct CsvTable final : CategoryTable {
     return Cell(row, column);
   }
 
+  // The delimiter the table was read with, and the one its header seems to
+  // use when that differs (0 when it does not), for a warning.
+  char delimiter = ',';
+  char likelyDelimiter = 0;
+
   // "line 12, column 5 (V5)" for messages.
   std::string Where(size_t line, size_t column) const;
 };
 
+// How a table is read besides RFC 4180.
+struct CsvOptions {
+  char delimiter = ',';
+  bool guessDelimiter = false;  // take ',', ';' or tab, whichever the header holds most of
+  // Field texts that mean a missing value besides the empty field (e.g. "?",
+  // "NA"); such fields are read as empty.
+  std::vector<std::string> missing;
+};
+
 // Reads the whole stream; `source` is the name used in messages.
-CsvTable ReadCsv(std::FILE* stream, const std::string& source);
+CsvTable ReadCsv(std::FILE* stream, const std::string& source, const CsvOptions& options = {});
 // Opens `path` ("-" reads standard input, named "(standard input)").
-CsvTable ReadCsvFile(const std::string& path);
+CsvTable ReadCsvFile(const std::string& path, const CsvOptions& options = {});
 // Parses text held in memory (tests).
-CsvTable ParseCsvText(const std::string& text, const std::string& source);
+CsvTable ParseCsvText(const std::string& text, const std::string& source,
+                      const CsvOptions& options = {});
+
+// The delimiter the first line of `text` most likely uses: ',', ';' or tab,
+// whichever occurs most often outside quotes (',' when none does).
+char GuessDelimiter(const char* text, size_t length);

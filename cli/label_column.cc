@@ -5,7 +5,7 @@
 
 #include "cli/tool_error.h"
 
-size_t FindLabelColumn(const CsvTable& table, const std::string& label) {
+size_t FindLabelColumn(const CsvTable& table, const std::string& label, const char* option) {
   std::vector<size_t> found;
   for (size_t j = 0; j < table.columns(); ++j) {
     if (table.header[j] == label) found.push_back(j);
@@ -14,14 +14,14 @@ size_t FindLabelColumn(const CsvTable& table, const std::string& label) {
   if (found.size() > 1) {
     throw ToolError(table.source + ": line 1, columns " + std::to_string(found[0] + 1) + " and " +
                     std::to_string(found[1] + 1) + ": two columns are named \"" + label +
-                    "\"; --label needs a unique name");
+                    "\"; " + option + " needs a unique name");
   }
   std::string names;
   for (size_t j = 0; j < table.columns() && j < 20; ++j) {
     names += (j == 0 ? "" : ", ") + table.header[j];
   }
   if (table.columns() > 20) names += ", ...";
-  throw ToolError(table.source + ": line 1: --label: no column named \"" + label +
+  throw ToolError(table.source + ": line 1: " + option + ": no column named \"" + label +
                   "\" (the columns are " + names + ")");
 }
 

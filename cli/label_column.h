@@ -8,8 +8,10 @@
 
 #include "cli/csv_table.h"
 
-// The one column named `label`.
-size_t FindLabelColumn(const CsvTable& table, const std::string& label);
+// The one column named `label`; `option` is how messages name the option
+// that asked for it.
+size_t FindLabelColumn(const CsvTable& table, const std::string& label,
+                       const char* option = "--label");
 
 // The class that counts as outlying: the one asked for (which some record
 // must hold), or with `asked` empty the rarest non-missing value (the first

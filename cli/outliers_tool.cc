@@ -17,6 +17,7 @@
 #include "cli/label_column.h"
 #include "cli/output_file.h"
 #include "cli/result_output.h"
+#include "cli/run_warnings.h"
 #include "cli/tool_error.h"
 
 namespace {
@@ -28,10 +29,15 @@ struct ToolOptions {
   std::string input = "-";
   long long k = 0;
   double minimumSupport = 0;
+  std::string minimumSupportText;  // as given: read here, for a message that helps
+  std::string delimiter = ",";
+  std::vector<std::string> missing;  // --na
+  std::vector<std::string> ids;      // --id
   bool log = false;
   bool quiet = false;
   std::string label;
   std::string outlierClass;
+  bool outlierClassGiven = false;
   std::string output;
   std::string matrixOutput;
 };
@@ -62,15 +68,26 @@ void AddMethod(CLI::App& app, const MethodInfo& method, ToolOptions& options) {
   command->add_option("-k,--outliers", options.k, "number of records to flag")
       ->required()
       ->type_name("K");
-  if (method.itemsets) {
-    command
-        ->add_option("-s,--min-support", options.minimumSupport,
-                     "minimum support of a frequent itemset, a fraction of the records "
-                     "with at least one value")
-        ->required()
-        ->type_name("F")
-        ->check(CLI::Range(0.0, 1.0));
-  }
+  // Taken by every method so that a method without a support can say so.
+  command
+      ->add_option("-s,--min-support", options.minimumSupportText,
+                   method.itemsets ? "minimum support of a frequent itemset, a fraction of the "
+                                     "records with at least one value (0.2 for 20 %)"
+                                   : "(fpof and otey only)")
+      ->type_name("F");
+  command
+      ->add_option("--delimiter", options.delimiter,
+                   "the field delimiter: , ; tab, or auto (the one the header uses)")
+      ->type_name("D");
+  command
+      ->add_option("--na", options.missing,
+                   "a field text that means a missing value, besides the empty field "
+                   "(repeatable, e.g. --na ? --na NA)")
+      ->type_name("TEXT");
+  command
+      ->add_option("--id", options.ids,
+                   "a column left out of the detection, e.g. a record identifier (repeatable)")
+      ->type_name("COLUMN");
   command
       ->add_option("--label", options.label,
                    "column left out of the detection and used to evaluate it")
@@ -126,11 +143,61 @@ void PrintSummary(const MethodInfo& method, const CsvTable& table, size_t labelC
   }
 }
 
-int Run(const MethodInfo& method, const ToolOptions& options) {
-  if (!options.outlierClass.empty() && options.label.empty()) {
+// What the options ask that this method cannot do, and the minimum support.
+void CheckMethodOptions(const MethodInfo& method, ToolOptions& options) {
+  if (method.itemsets) {
+    if (options.minimumSupportText.empty()) {
+      throw ToolError(std::string(method.name) +
+                      ": -s/--min-support is required: the minimum support, a fraction of the "
+                      "records between 0 and 1 (0.2 for 20 %)");
+    }
+    char* end = nullptr;
+    const double value = std::strtod(options.minimumSupportText.c_str(), &end);
+    const bool whole = end == options.minimumSupportText.c_str() + options.minimumSupportText.size();
+    if (!whole || !(value >= 0.0 && value <= 1.0)) {
+      throw ToolError("-s/--min-support " + options.minimumSupportText +
+                      ": expected a fraction of the records between 0 and 1 (0.2 for 20 %)");
+    }
+    options.minimumSupport = value;
+  } else if (!options.minimumSupportText.empty()) {
+    throw ToolError(std::string("-s/--min-support: ") + method.name +
+                    " takes no minimum support (only fpof and otey do)");
+  }
+  if (options.log && !method.writesLog) {
+    throw ToolError(std::string("--log: ") + method.name +
+                    " writes no run log (fpof, otey, avf and greedy do)");
+  }
+}
+
+CsvOptions ReadOptions(const ToolOptions& options) {
+  CsvOptions read;
+  read.missing = options.missing;
+  const std::string& d = options.delimiter;
+  if (d == "auto") {
+    read.guessDelimiter = true;
+  } else if (d == "tab" || d == "\\t" || d == "\t") {
+    read.delimiter = '\t';
+  } else if (d == "," || d == ";") {
+    read.delimiter = d[0];
+  } else {
+    throw ToolError("--delimiter " + d + ": expected , ; tab or auto");
+  }
+  return read;
+}
+
+void Warn(const std::vector<std::string>& warnings) {
+  for (const std::string& line : warnings) std::fprintf(stderr, "%s: warning: %s\n", kProgram, line.c_str());
+}
+
+int Run(const MethodInfo& method, ToolOptions& options) {
+  if (options.outlierClassGiven && options.label.empty()) {
     throw ToolError("--outlier-class needs --label COLUMN");
   }
-  const CsvTable table = ReadCsvFile(options.input);
+  if (options.outlierClassGiven && options.outlierClass.empty()) {
+    throw ToolError("--outlier-class: expected a value of the --label column, got an empty text");
+  }
+  CheckMethodOptions(method, options);
+  const CsvTable table = ReadCsvFile(options.input, ReadOptions(options));
   if (table.records() == 0) {
     throw ToolError(table.source + ": line 1: no records after the header");
   }
@@ -138,9 +205,17 @@ int Run(const MethodInfo& method, const ToolOptions& options) {
   std::vector<size_t> columns;
   size_t labelColumn = table.columns();
   if (!options.label.empty()) labelColumn = FindLabelColumn(table, options.label);
+  std::vector<bool> leftOut(table.columns(), false);
+  if (labelColumn < table.columns()) leftOut[labelColumn] = true;
+  for (const std::string& id : options.ids) leftOut[FindLabelColumn(table, id, "--id")] = true;
   for (size_t j = 0; j < table.columns(); ++j) {
-    if (j != labelColumn) columns.push_back(j);
+    if (!leftOut[j]) columns.push_back(j);
   }
+  if (columns.empty()) {
+    throw ToolError(table.source + ": no column is left to detect on (--label and --id take "
+                    "them all)");
+  }
+  Warn(TableWarnings(table, columns, method.name));
 
   const int64_t records = static_cast<int64_t>(table.records());
   const size_t largest = static_cast<size_t>(std::max<int64_t>(method.largestK(records), 0));
@@ -188,6 +263,7 @@ int Run(const MethodInfo& method, const ToolOptions& options) {
   run.quiet = options.quiet;
   run.source = table.source;
   const DetectionResult result = RunDetection(method, matrix, run);
+  Warn(ResultWarnings(table, coding, method.name, method.itemsets, options.minimumSupport, result));
 
   if (matrixOutput) {
     WriteMatrixCsv(matrixOutput->stream(), matrix);
@@ -216,6 +292,23 @@ int RunOutliersTool(int argc, char** argv) {
   EvaluateOptions evaluateOptions;
   CLI::App* evaluate = AddEvaluateCommand(app, evaluateOptions);
 
+  app.set_version_flag("--version", std::string(kProgram) + " " + KORVATH_VERSION);
+  // Method names as users type them: FPOF, Local_Search.
+  std::vector<std::string> arguments(argv, argv + argc);
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i].empty() || arguments[i][0] == '-') continue;
+    std::string name = arguments[i];
+    for (char& c : name) c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const CLI::App* command : app.get_subcommands({})) {
+      if (command->get_name() == name) arguments[i] = name;
+    }
+    break;
+  }
+  std::vector<char*> normalized;
+  for (std::string& argument : arguments) normalized.push_back(argument.data());
+  argc = static_cast<int>(normalized.size());
+  argv = normalized.data();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -232,7 +325,9 @@ int RunOutliersTool(int argc, char** argv) {
       return RunEvaluate(evaluateOptions);
     }
     for (const MethodInfo& method : Methods()) {
-      if (app.got_subcommand(method.name)) return Run(method, options);
+      if (!app.got_subcommand(method.name)) continue;
+      options.outlierClassGiven = app.get_subcommand(method.name)->count("--outlier-class") > 0;
+      return Run(method, options);
     }
   } catch (const ToolError& error) {
     std::fprintf(stderr, "%s: %s\n", kProgram, error.what());

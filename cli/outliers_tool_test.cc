@@ -153,8 +153,35 @@ TEST_F(ToolTest, EveryErrorIsOneLineStatusTwoAndNoOutputFile) {
        "korvath-outliers: no/out.csv: cannot create: No such file or directory\n"},
       {"-k missing", {"avf", "-o", "out.csv", votes}, "korvath-outliers: --outliers is required"},
       {"support out of range",
-       {"fpof", "-k", "1", "-s", "2", "-o", "out.csv", votes},
-       "korvath-outliers: --min-support: Value 2 not in range"},
+       {"fpof", "-k", "1", "-s", "20", "-o", "out.csv", votes},
+       "korvath-outliers: -s/--min-support 20: expected a fraction of the records between 0 and "
+       "1 (0.2 for 20 %)\n"},
+      {"support not a number",
+       {"otey", "-k", "1", "-s", "abc", "-o", "out.csv", votes},
+       "korvath-outliers: -s/--min-support abc: expected a fraction of the records between 0 "
+       "and 1 (0.2 for 20 %)\n"},
+      {"support missing",
+       {"fpof", "-k", "1", "-o", "out.csv", votes},
+       "korvath-outliers: fpof: -s/--min-support is required: the minimum support, a fraction "
+       "of the records between 0 and 1 (0.2 for 20 %)\n"},
+      {"support for a method without one",
+       {"avf", "-k", "1", "-s", "0.2", "-o", "out.csv", votes},
+       "korvath-outliers: -s/--min-support: avf takes no minimum support (only fpof and otey "
+       "do)\n"},
+      {"log for local search",
+       {"local-search", "-k", "1", "--log", "-o", "out.csv", votes},
+       "korvath-outliers: --log: local-search writes no run log (fpof, otey, avf and greedy "
+       "do)\n"},
+      {"empty outlier class",
+       {"avf", "-k", "1", "--label", "class", "--outlier-class", "", "-o", "out.csv", votes},
+       "korvath-outliers: --outlier-class: expected a value of the --label column, got an empty "
+       "text\n"},
+      {"unknown delimiter",
+       {"avf", "-k", "1", "--delimiter", "|", "-o", "out.csv", votes},
+       "korvath-outliers: --delimiter |: expected , ; tab or auto\n"},
+      {"unknown id column",
+       {"avf", "-k", "1", "--id", "name", "-o", "out.csv", votes},
+       "korvath-outliers: " + votes + ": line 1: --id: no column named \"name\""},
       {"no method", {"-k", "1", votes}, "korvath-outliers: "},
       {"class without label",
        {"avf", "-k", "1", "--outlier-class", "x", "-o", "out.csv", votes},
@@ -187,7 +214,7 @@ TEST_F(ToolTest, AvfOnStandardInputWritesTheResultCsv) {
   const Outcome outcome = Run({"avf", "-k", "1"}, "x\na\na\na\nb\n");
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out, "record,flag,score\n1,0,0.75\n2,0,0.75\n3,0,0.75\n4,1,0.25\n");
-  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.err, "korvath-outliers: warning: only one column, column 1 (x), is left to detect on: its rare values are the outliers\n");
   // Methods without scores write two columns.
   EXPECT_EQ(Run({"greedy", "-k", "1", "-"}, "x\na\na\nb\n").out, "record,flag\n1,0\n2,0\n3,1\n");
 }
@@ -390,7 +417,7 @@ TEST_F(ToolTest, ComprexWritesTheBitsOfEachRecord) {
   EXPECT_EQ(outcome.out,
             "record,flag,score\n1,0,0.41503749927884392\n2,0,0.41503749927884392\n"
             "3,0,0.41503749927884392\n4,1,2\n");
-  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.err, "korvath-outliers: warning: only one column, column 1 (x), is left to detect on: its rare values are the outliers\n");
   const Outcome summary = Run({"comprex", "-k", "2", "--label", "class", "-o", "r.csv", kVotes});
   ASSERT_EQ(summary.status, 0) << summary.err;
   EXPECT_NE(summary.err.find("(higher CompreX scores are more outlying)"), std::string::npos)
@@ -497,6 +524,72 @@ TEST_F(ToolTest, EvaluateRefusesWhatItCannotUse) {
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1)
         << c.name << ": " << outcome.err;
   }
+}
+
+// Runs that would mean little still run, with one warning line each on
+// standard error; names and delimiters as users type them.
+TEST_F(ToolTest, WarningsAndTheFormsUsersType) {
+  std::string ids = "id,colour\n";
+  for (int i = 0; i < 12; ++i) ids += "r" + std::to_string(i) + (i % 3 ? ",red\n" : ",blue\n");
+  std::string numbers = "reading,kind\n";
+  for (int i = 0; i < 40; ++i) numbers += std::to_string(i % 25 * 1.5) + (i % 2 ? ",a\n" : ",b\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string err;  // contained in standard error
+    std::string out;  // contained in standard output
+  };
+  const Case cases[] = {
+      {"identifier column", {"avf", "-k", "1"}, ids,
+       "korvath-outliers: warning: column 1 (id) holds a different value in every record, like "
+       "an identifier: it makes every record as rare as any other; leave it out with --id id\n",
+       "record,flag,score\n"},
+      {"identifier left out", {"avf", "-k", "1", "--id", "id"}, ids,
+       "korvath-outliers: warning: only one column, column 2 (colour), is left to detect on", ""},
+      {"numeric column", {"avf", "-k", "1"}, numbers,
+       "column 1 (reading) looks numeric with 25 distinct values", ""},
+      {"another delimiter", {"avf", "-k", "1"}, "a;b\nx;y\nx;z\n",
+       "korvath-outliers: warning: the header holds no ',' but ';': the table may use another "
+       "delimiter (--delimiter auto)\n", ""},
+      {"delimiter found", {"avf", "-k", "1", "--delimiter", "auto"}, "a;b\nx;y\nx;z\nw;y\n", "",
+       "record,flag,score\n1,0,"},
+      {"tab delimiter", {"greedy", "-k", "1", "--delimiter", "tab"}, "a\tb\nx\ty\nx\tz\n", "",
+       "record,flag\n"},
+      {"no itemset frequent", {"fpof", "-k", "1", "-s", "1", "-q"}, "a,b\nx,y\nx,z\nw,y\n",
+       "korvath-outliers: warning: no itemset reaches the minimum support 1, so every fpof score "
+       "ties; the most frequent value, a = \"x\", is in 2 of 3 records: -s 0.6666 or lower gives "
+       "itemsets\n", "1,1,NaN\n"},
+      {"every score ties", {"avf", "-k", "1"}, "a,b\nx,y\nx,y\n",
+       "korvath-outliers: warning: every avf score is the same: the flags are simply the first "
+       "records\n", ""},
+      {"missing values named", {"avf", "-k", "1", "--na", "?", "--write-matrix", "m.csv"},
+       "a,b\nx,?\ny,?\nx,z\n", "", ""},
+      {"method names as typed", {"Local_Search", "-k", "1"}, "a\nx\nx\ny\n", "",
+       "record,flag\n1,0\n2,0\n3,1\n"},
+      {"version", {"--version"}, "", "", "korvath-outliers 1.1.0\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Run(c.args, c.input);
+    EXPECT_EQ(outcome.status, 0) << c.name << ": " << outcome.err;
+    EXPECT_NE(outcome.err.find(c.err), std::string::npos) << c.name << ": " << outcome.err;
+    EXPECT_NE(outcome.out.find(c.out), std::string::npos) << c.name << ": " << outcome.out;
+  }
+  // "?" is missing: code 0, the same as an empty field.
+  EXPECT_EQ(ReadFile(dir_ / "m.csv"), "1,0\n2,0\n1,1\n");
+  // Otey on 60 columns: rounding hides what the records contain.
+  std::string wide;
+  for (int j = 0; j < 60; ++j) wide += (j ? ",c" : "c") + std::to_string(j);
+  for (int i = 0; i < 4; ++i) {
+    wide += "\n";
+    // Every value once: nothing to mine, so the call stays quick.
+    for (int j = 0; j < 60; ++j) wide += (j ? ",v" : "v") + std::to_string(i);
+  }
+  const Outcome otey = Run({"otey", "-k", "1", "-s", "0.5", "-q"}, wide + "\n");
+  EXPECT_EQ(otey.status, 0) << otey.err;
+  EXPECT_NE(otey.err.find("korvath-outliers: warning: otey on 60 columns: the scores are sums near"),
+            std::string::npos)
+      << otey.err;
 }
 
 }  // namespace
