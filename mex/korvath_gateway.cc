@@ -59,7 +59,8 @@ void RunKorvathCall(const GatewayArgs& args, uint64_t miningBudget) {
 }  // namespace
 
 void KorvathGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  KorvathGatewayWithBudget(nlhs, plhs, nrhs, prhs, DefaultMiningMemoryBudget());
+  // 0: the core reads the default budget inside the call boundary.
+  KorvathGatewayWithBudget(nlhs, plhs, nrhs, prhs, 0);
 }
 
 void KorvathGatewayWithBudget(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],

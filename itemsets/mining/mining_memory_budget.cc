@@ -1,9 +1,10 @@
 #include "itemsets/mining/mining_memory_budget.h"
 
-#include <unistd.h>
-
 #include <cinttypes>
 #include <cstdio>
+#include <initializer_list>
+
+#include "itemsets/mining/memory_limits.h"
 
 namespace {
 
@@ -26,12 +27,17 @@ void FormatBytes(uint64_t bytes, char* text, size_t size) {
 
 }  // namespace
 
-uint64_t DefaultMiningMemoryBudget() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return kFallbackBudget;
-  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 4;
+uint64_t MiningMemoryBudgetFor(const MemoryLimits& limits) {
+  uint64_t budget = limits.physical != 0 ? limits.physical / 4 : kFallbackBudget;
+  // What the budget counts is payload: allocator overhead, the scoring
+  // after the mining and the host's own needs come on top of it.
+  for (const uint64_t left : {limits.addressSpaceLeft, limits.cgroupLeft}) {
+    if (left != 0 && left / 2 < budget) budget = left / 2;
+  }
+  return budget;
 }
+
+uint64_t DefaultMiningMemoryBudget() { return MiningMemoryBudgetFor(ReadMemoryLimits()); }
 
 MiningMemoryExhausted::MiningMemoryExhausted(uint64_t threshold, double minimumFrequency,
                                              uint32_t transactions, uint64_t budget,

@@ -8,16 +8,22 @@
 // pass the budget. The figures are payload bytes (capacities), not the
 // allocator's own overhead.
 //
-// The default budget is a quarter of the machine's physical memory
-// (sysconf(_SC_PHYS_PAGES) x the page size), leaving room for the host, the
-// input and the scoring that follows; 4 GiB when the size cannot be read.
+// The default budget is the lowest of: a quarter of the machine's physical
+// memory (4 GiB when the size cannot be read), half the address space left
+// under RLIMIT_AS, and half the memory left in the process's cgroup
+// (memory_limits.h); the rest is room for the host, the input and the
+// scoring that follows.
 #pragma once
 
 #include <cstdint>
 #include <exception>
 
-// The default budget in bytes: a quarter of physical memory.
+struct MemoryLimits;
+
+// The default budget in bytes, from the limits the process runs under now.
 uint64_t DefaultMiningMemoryBudget();
+// The same rule for given limits.
+uint64_t MiningMemoryBudgetFor(const MemoryLimits& limits);
 
 // Thrown when the budget is exhausted. what() is the whole message, e.g.
 // "mining at a minimum support of 1 (0.0001 of 8124 transactions) needs more
