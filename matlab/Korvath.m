@@ -30,8 +30,8 @@
 %     LOGSWITCH   1 (or true) writes a trace of the run into a new file in
 %                 the current folder, named after the method and the local
 %                 time: "fimFPOF Www Mmm dd hhmmss yyyy.txt" or
-%                 "fimOtey Www Mmm dd hhmmss yyyy.txt" (a second run in the
-%                 same second replaces it). 0 writes nothing.
+%                 "fimOtey Www Mmm dd hhmmss yyyy.txt" (a taken name gets
+%                 " (2)", " (3)", ...; nothing is replaced). 0 writes nothing.
 %
 %   Outputs
 %     FLAGS   N-by-1 double: 1 for the K flagged records, 0 for the others.
@@ -42,7 +42,7 @@
 %
 %   The miner reports its progress on the process's standard output: the
 %   terminal that started octave-cli, not the MATLAB Command Window.
-%   Bad inputs print the reason and raise an error.
+%   Bad inputs raise the error Korvath:badInput; its message is the reason.
 %
 %   Example
 %     C = [1 1; 1 1; 1 2; 1 1; 2 2];        % two attributes, codes per column

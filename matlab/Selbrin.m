@@ -35,8 +35,8 @@
 %     MS      1-by-1 double: wall-clock time of the method in milliseconds.
 %     SCORES  N-by-1 double, the AVF scores (between 1/N and 1). Only
 %             algorithm 3 returns a third output.
-%   Each call computes from scratch. Bad inputs print the reason and raise
-%   an error.
+%   Each call computes from scratch. Bad inputs raise the error
+%   Selbrin:badInput; its message is the reason.
 %
 %   Example
 %     X = [1 1; 1 1; 1 2; 1 1; 2 2];        % two attributes, codes per column
