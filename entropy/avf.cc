@@ -41,7 +41,6 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
   dataSet.AllocateScores();
   int32_t* flags = dataSet.flags.data();
   double* scores = dataSet.scores.data();
-  if (dataSet.logEnabled) dataSet.logFile.Open("avf ");
 
   // A few attributes at a time: each column is read once, its codes kept
   // and counted; then the group's counts go into the scores, each record
@@ -66,6 +65,7 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
         low = std::min(low, code);
         high = std::max(high, code);
       }
+      CheckColumnCodes(column, n, j, low);
       ValueCountTable& table = dataSet.valueCounts[j];
       table.Prepare(low, high, n);
       table.CountCodes(columnCodes, n);
@@ -81,6 +81,8 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
       }
     }
   }
+  // Opened once every entry has proved a code: a refused table leaves no log.
+  if (dataSet.logEnabled) dataSet.logFile.Open("avf ");
   dataSet.logFile.Printf("AVF Scores:\n\n");
 
   // Formed in 64 bits: a 32-bit product would wrap for tables of 2^32

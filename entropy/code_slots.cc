@@ -51,6 +51,7 @@ void CodeSlots::Build(const double* entries, uint32_t rows, uint32_t columns) {
       low = std::min(low, code);
       high = std::max(high, code);
     }
+    CheckColumnCodes(source, rows, j, low);
     if (rows != 0) {
       const uint64_t range = static_cast<uint64_t>(static_cast<int64_t>(high) - low) + 1;
       if (range <= DenseLimit(rows)) {

@@ -27,8 +27,9 @@ class CodeSlots {
 
   // Reads the rows x columns entries of the column-major table `entries`
   // (each through ValueCode, value_code.h) and numbers the slots.
-  // Throws std::length_error when the distinct codes of all attributes
-  // together would need more than 2^32 - 1 slots.
+  // Throws EntryNotACode for an entry that is no code (value_code.h), and
+  // std::length_error when the distinct codes of all attributes together
+  // would need more than 2^32 - 1 slots.
   void Build(const double* entries, uint32_t rows, uint32_t columns);
 
   uint32_t Slot(uint32_t record, uint32_t attribute) const {

@@ -1,8 +1,11 @@
 #include "entropy/code_slots.h"
 
+#include "entropy/value_code.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <vector>
@@ -17,10 +20,10 @@ using selbrintest::Table;
 
 TEST(CodeSlots, NumbersEachAttributesCodesInAscendingOrder) {
   const double nan = std::nan("");
-  // Attribute 0: codes 3 1 3 2. Attribute 1: 0.4 NaN -0.7 1e10, codes 0
-  // INT32_MIN 0 INT32_MIN. Attribute 2 spans a wide range (numbered through
-  // hashing): codes 2e9 -2e9 5 2e9.
-  const Table table(4, 3, {3, 0.4, 2e9, 1, nan, -2e9, 3, -0.7, 5, 2, 1e10, 2e9});
+  // Attribute 0: codes 3 1 3 2. Attribute 1: 0.4 NaN -0.7 NaN, codes 0
+  // INT32_MIN 0 INT32_MIN (NaN's own code). Attribute 2 spans a wide range
+  // (numbered through hashing): codes 2e9 -2e9 5 2e9.
+  const Table table(4, 3, {3, 0.4, 2e9, 1, nan, -2e9, 3, -0.7, 5, 2, nan, 2e9});
   CodeSlots slots;
   slots.Build(table.entries.data(), 4, 3);
   ASSERT_EQ(slots.SlotCount(), 8u);
@@ -49,7 +52,7 @@ TEST(CodeSlots, NumbersEachAttributesCodesInAscendingOrder) {
 
 TEST(CodeSlots, AgreeWithTheOrderedCodesOnRandomTables) {
   std::mt19937 random(4242);
-  std::uniform_int_distribution<int32_t> wide(INT32_MIN, INT32_MAX);
+  std::uniform_int_distribution<int32_t> wide(INT32_MIN + 1, INT32_MAX);
   for (int trial = 0; trial < 200; ++trial) {
     const uint32_t n = 1 + random() % 300;
     const uint32_t m = 1 + random() % 5;
@@ -65,7 +68,8 @@ TEST(CodeSlots, AgreeWithTheOrderedCodesOnRandomTables) {
           entries[e] = wide(random) % 4 * 700000000.0;
           break;
         default:
-          entries[e] = random() % 10 == 0 ? wide(random) : random() % 4;
+          entries[e] = random() % 10 == 0 ? static_cast<double>(wide(random))
+                                          : static_cast<double>(random() % 4);
           break;
       }
     }
@@ -101,6 +105,40 @@ TEST(CodeSlots, AllocatesAFewBlocksWhateverTheAttributeCount) {
   }
   EXPECT_LE(standalone::AllocationRequests() - before, 8u);
   EXPECT_EQ(standalone::LiveBlocks(), live);
+}
+
+TEST(CodeSlots, NaNIsACategoryOfItsOwnAndEntriesThatAreNoCodeAreRefused) {
+  const double nan = std::nan("");
+  const double inf = std::numeric_limits<double>::infinity();
+  // NaN and the lowest code stay apart.
+  const Table apart(3, 1, {nan, -2147483647.0, nan});
+  CodeSlots slots;
+  slots.Build(apart.entries.data(), 3, 1);
+  EXPECT_EQ(slots.SlotCount(), 2u);
+  EXPECT_EQ(slots.Slot(0, 0), slots.Slot(2, 0));
+  EXPECT_NE(slots.Slot(0, 0), slots.Slot(1, 0));
+  struct Case {
+    double entry;
+    const char* message;
+  };
+  const Case cases[] = {
+      {inf, "the input matrix holds inf at row 2, column 1; entries must truncate to integers "
+            "from -2147483647 to 2147483647 (NaN is a category of its own)\n"},
+      {-inf, "the input matrix holds -inf at row 2, column 1"},
+      {3e9, "the input matrix holds 3000000000 at row 2, column 1"},
+      {-2147483648.0, "the input matrix holds -2147483648 at row 2, column 1"},
+      {2147483648.0, "the input matrix holds 2147483648 at row 2, column 1"},
+  };
+  for (const Case& c : cases) {
+    const Table table(3, 1, {1, c.entry, nan});
+    CodeSlots refused;
+    try {
+      refused.Build(table.entries.data(), 3, 1);
+      ADD_FAILURE() << c.entry << " was taken";
+    } catch (const EntryNotACode& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+    }
+  }
 }
 
 }  // namespace

@@ -146,16 +146,17 @@ TEST(ExchangeEquivalence, OnlyValueCodesDecide) {
   // A table and the table of its codes (each entry replaced by its code as
   // a double) must give the same flags and the same greedy log.
   std::mt19937 random(99);
-  const double inf = std::numeric_limits<double>::infinity();
   for (int trial = 0; trial < 200; ++trial) {
     const uint32_t n = 4 + random() % 20;
     const uint32_t m = 1 + random() % 4;
     std::vector<double> entries = RandomEntries(random, static_cast<size_t>(n) * m, 4);
-    if (trial % 5 == 0) entries[random() % entries.size()] = inf;
-    if (trial % 7 == 0) entries[random() % entries.size()] = -3e9;
+    if (trial % 5 == 0) entries[random() % entries.size()] = std::nan("");
+    if (trial % 7 == 0) entries[random() % entries.size()] = -2147483647.9;
     std::vector<double> codes(entries.size());
     for (size_t e = 0; e < entries.size(); ++e) {
-      codes[e] = static_cast<double>(CategoricalDataSet::ValueCode(entries[e]));
+      // NaN is its own category; as a code it stays NaN.
+      codes[e] = std::isnan(entries[e]) ? entries[e]
+                                        : static_cast<double>(CategoricalDataSet::ValueCode(entries[e]));
     }
     const uint32_t k = 1 + random() % (n - 1);
     for (auto method : {Greedy, LocalSearch}) {

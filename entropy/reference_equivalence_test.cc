@@ -47,7 +47,7 @@ enum class Shape {
   kSmallCodes,  // a few small codes per attribute: dense layouts
   kWideCodes,   // a few codes spread over the whole 32-bit range: hashed
   kMixedWide,   // small codes and, in some attributes, a rare huge one
-  kMessy,       // fractional, negative, NaN, infinite, out-of-range entries
+  kMessy,       // fractional, negative, NaN and extreme entries
   kDuplicates,  // copies of a few rows
 };
 constexpr int kShapes = 5;
@@ -69,8 +69,8 @@ const char* ShapeName(Shape shape) {
 }
 
 Table RandomTable(std::mt19937& random, Shape shape, uint32_t n, uint32_t m) {
-  std::uniform_int_distribution<int32_t> wide(INT32_MIN, INT32_MAX);
-  const double inf = std::numeric_limits<double>::infinity();
+  // The codes run from -2147483647: INT32_MIN is NaN's.
+  std::uniform_int_distribution<int32_t> wide(INT32_MIN + 1, INT32_MAX);
   std::vector<double> rows(static_cast<size_t>(n) * m);
   std::vector<std::vector<double>> pools(m);
   for (uint32_t j = 0; j < m; ++j) {
@@ -109,10 +109,11 @@ Table RandomTable(std::mt19937& random, Shape shape, uint32_t n, uint32_t m) {
             entry = std::nan("");
             break;
           case 3:
-            entry = random() % 2 == 0 ? inf : -inf;
+            // +-Inf is refused (a test of its own): NaN in its place here.
+            entry = random() % 2 == 0 ? std::nan("") : -std::nan("");
             break;
           case 4:
-            entry = random() % 2 == 0 ? 3e9 : -2147483648.5;
+            entry = random() % 2 == 0 ? 2147483647.5 : -2147483647.5;
             break;
           case 5:
             entry = -0.0;

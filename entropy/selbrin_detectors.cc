@@ -9,6 +9,7 @@
 #include "entropy/categorical_data_set.h"
 #include "entropy/greedy.h"
 #include "entropy/local_search.h"
+#include "entropy/value_code.h"
 #include "entropy/selbrin_method_detector.h"
 
 DetectionResult DetectByMethod(SelbrinMethod method, ScoreDirection direction,
@@ -30,6 +31,9 @@ DetectionResult DetectByMethod(SelbrinMethod method, ScoreDirection direction,
     ran = inRange && method(dataSet, static_cast<uint32_t>(options.k));
   } catch (const RunInterrupted&) {
     detection.refusal = Refusal{RefusalKind::kInterrupted, "the run was interrupted\n"};
+    return detection;
+  } catch (const EntryNotACode& entry) {
+    detection.refusal = Refusal{RefusalKind::kInput, entry.what()};
     return detection;
   }
   timer.Stop();

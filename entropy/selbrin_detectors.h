@@ -10,7 +10,9 @@
 //   DetectLocalSearch  local-search entropy (local_search.h); flags only;
 //                      writes no run log.
 //
-// Refusal: kOutlierCount when k is below 0 or above N ("k must be between 0
+// Refusals: kInput for an entry that is no code (+-Inf, or truncating
+// outside -2147483647 to 2147483647; value_code.h; NaN is a category of its
+// own); kOutlierCount when k is below 0 or above N ("k must be between 0
 // and N (N = 5), got 6; nothing was computed").
 #pragma once
 

@@ -12,7 +12,8 @@
 
 class CategoricalDataSet;
 
-// A Selbrin method: false, having computed nothing, when k > N.
+// A Selbrin method: false, having computed nothing, when k > N; throws
+// EntryNotACode (value_code.h) for an entry that is no code.
 using SelbrinMethod = bool (*)(CategoricalDataSet& dataSet, uint32_t k);
 
 DetectionResult DetectByMethod(SelbrinMethod method, ScoreDirection direction,

@@ -39,6 +39,7 @@ void RunSelbrinCall(const SelbrinDetectors& detectors, const GatewayArgs& args) 
 
   DetectionResult result;
   if (const Detector detect = DetectorFor(detectors, algorithm)) result = detect(table, options);
+  AnswerRefusal(result.refusal);
   if (result.refusal.kind == RefusalKind::kOutlierCount) {
     mexPrintf("%s", result.refusal.message.c_str());
   }

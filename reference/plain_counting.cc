@@ -1,6 +1,9 @@
 #include "reference/plain_counting.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "entropy/value_code.h"
 
 namespace reference {
 
@@ -14,6 +17,7 @@ void CountingPass(CategoricalDataSet& dataSet, uint32_t first) {
     int32_t high = INT32_MIN;
     for (uint32_t i = 0; i < dataSet.recordCount; ++i) {
       const int32_t code = ValueCode(column[i]);
+      if (code == kMissingCode && !std::isnan(column[i])) throw EntryNotACode(column[i], i, j);
       low = std::min(low, code);
       high = std::max(high, code);
     }

@@ -11,7 +11,8 @@
 namespace reference {
 
 // Lays every table out for the codes of its attribute, then counts records
-// first to N - 1 (all of them for first = 0).
+// first to N - 1 (all of them for first = 0). Throws EntryNotACode at the
+// first entry that is no code.
 void CountingPass(CategoricalDataSet& dataSet, uint32_t first);
 // Puts the record back into the counts, attribute by attribute.
 void CountRecord(CategoricalDataSet& dataSet, uint32_t record);

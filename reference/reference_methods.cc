@@ -33,13 +33,12 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
   dataSet.AllocateScores();
   int32_t* flags = dataSet.flags.data();
   double* scores = dataSet.scores.data();
-  if (dataSet.logEnabled) dataSet.logFile.Open("avf ");
-
   for (uint32_t i = 0; i < n; ++i) {
     flags[i] = 0;
     scores[i] = 0.0;
   }
   reference::CountingPass(dataSet, 0);
+  if (dataSet.logEnabled) dataSet.logFile.Open("avf ");
   dataSet.logFile.Printf("AVF Scores:\n\n");
 
   // Formed in 64 bits: a 32-bit product would wrap for tables of 2^32

@@ -79,10 +79,9 @@ s12 = ((0 + 2 / 5) + 3 / 5) + 2 / 5;
 koddf = [0; 0; 0; 1; 0];
 kodds = [s12 / 3; s12 / 3; (3 / 5) / 3; 0; 0];
 koddos = [0; 0; 1.5; 2.5; 2.5];
-% Selbrin: NaN, +-Inf and entries outside the signed 32-bit range share
-% the code -2^31; fractions and -0 truncate.
-m = -2^31;
-Sodd = [1.7 -Inf; 1 3; NaN 3.3; Inf 1e300; 2 2^31; 2.2 5; -0 5.9; 0.4 -5.5];
+% Selbrin: NaN is one category of its own; fractions and -0 truncate.
+m = NaN;
+Sodd = [1.7 NaN; 1 3; NaN 3.3; NaN NaN; 2 NaN; 2.2 5; -0 5.9; 0.4 -5.5];
 Sclean = [1 m; 1 3; m 3; m m; 2 m; 2 5; 0 5; 0 -5];
 % AVF on Sclean by hand: column counts 2 everywhere in the first column,
 % 3, 2, 2, 1 for m, 3, 5, -5 in the second; N x M = 16.
@@ -182,6 +181,11 @@ cases = [cases; {
   '[f, t] = Selbrin(Sodd, 2, 2, 0)', '', 'same(f, sg_clean)', 0
   '[f, t] = Selbrin(Sodd, 2, 1, 0)', '', 'same(f, sl_clean)', 0
   '[f, t, s] = Selbrin(Sclean, 2, 3, 0)', '', 'same(f, soddf) && same(s, sodds)', 0
+  '[f, t, s] = Selbrin([-2147483647; NaN; 1; 1], 1, 3, 0)', '', 'same(s, [0.25; 0.25; 0.5; 0.5])', 0
+  '[f, t, s] = Selbrin([1 2; 3 Inf], 1, 3, 1)', "the input matrix holds inf at row 2, column 2; entries must truncate to integers from -2147483647 to 2147483647 (NaN is a category of its own)\n", 'refused', 0
+  '[f, t] = Selbrin([1 2; 3 -Inf], 1, 2, 1)', "the input matrix holds -inf at row 2, column 2; entries must truncate to integers from -2147483647 to 2147483647 (NaN is a category of its own)\n", 'refused', 0
+  '[f, t] = Selbrin([1 2; 3 -2^31], 1, 1, 0)', "the input matrix holds -2147483648 at row 2, column 2; entries must truncate to integers from -2147483647 to 2147483647 (NaN is a category of its own)\n", 'refused', 0
+  '[f, t, s] = Selbrin([1 2; 3 2^31], 1, 3, 0)', "the input matrix holds 2147483648 at row 2, column 2; entries must truncate to integers from -2147483647 to 2147483647 (NaN is a category of its own)\n", 'refused', 0
 }];
 
 % Scalar inputs that cannot be read: the same list for every scalar input.

@@ -85,19 +85,17 @@ const double kS12 = ((0.0 + 2.0 / 5) + 3.0 / 5) + 2.0 / 5;
 const std::vector<double> kKOddFlags = {0, 0, 0, 1, 0};
 const std::vector<double> kKOddScores = {kS12 / 3, kS12 / 3, (3.0 / 5) / 3, 0, 0};
 const std::vector<double> kKOddOteyScores = {0, 0, 1.5, 2.5, 2.5};
-// Selbrin: NaN, +-Inf and entries outside the 32-bit range share the code
-// -2^31; fractions and -0 truncate.
+// Selbrin: NaN is one category of its own (every NaN alike); fractions and
+// -0 truncate.
 Array SOdd() {
   return Matrix(
-      8, 2,
-      {1.7, -kInf, 1, 3, kNaN, 3.3, kInf, 1e300, 2, 2147483648.0, 2.2, 5, -0.0, 5.9, 0.4, -5.5});
+      8, 2, {1.7, kNaN, 1, 3, kNaN, 3.3, -kNaN, kNaN, 2, kNaN, 2.2, 5, -0.0, 5.9, 0.4, -5.5});
 }
 Array SClean() {
-  return Matrix(
-      8, 2, {1, kMinCode, 1, 3, kMinCode, 3, kMinCode, kMinCode, 2, kMinCode, 2, 5, 0, 5, 0, -5});
+  return Matrix(8, 2, {1, kNaN, 1, 3, kNaN, 3, kNaN, kNaN, 2, kNaN, 2, 5, 0, 5, 0, -5});
 }
 // AVF on SClean: counts 2 everywhere in the first column; 3, 2, 2, 1 for
-// -2^31, 3, 5, -5 in the second; N x M = 16.
+// NaN, 3, 5, -5 in the second; N x M = 16.
 const std::vector<double> kSOddFlags = {0, 1, 0, 0, 0, 0, 0, 1};
 const std::vector<double> kSOddScores = {5.0 / 16, 4.0 / 16, 4.0 / 16, 5.0 / 16,
                                          5.0 / 16, 4.0 / 16, 4.0 / 16, 3.0 / 16};
@@ -492,6 +490,29 @@ Table BuildTable() {
   t.SameAs("Selbrin odd entries greedy", sb, Args(SOdd(), 2, 2, 0), Args(SClean(), 2, 2, 0), 2);
   t.SameAs("Selbrin odd entries local search", sb, Args(SOdd(), 2, 1, 0), Args(SClean(), 2, 1, 0),
            2);
+  // NaN stays apart from the lowest code; what is no code is refused.
+  t.Gives("Selbrin NaN apart from -2147483647", sb,
+          Args(Matrix(4, 1, {-2147483647.0, kNaN, 1, 1}), 1, 3, 0), "",
+          AvfOut({1, 0, 0, 0}, {0.25, 0.25, 0.5, 0.5}));
+  struct NoCode {
+    const char* name;
+    double entry;
+    const char* shown;
+  };
+  const NoCode noCodes[] = {{"+Inf", kInf, "inf"},
+                            {"-Inf", -kInf, "-inf"},
+                            {"1e300", 1e300, "1e+300"},
+                            {"2^31", 2147483648.0, "2147483648"},
+                            {"-2^31", -2147483648.0, "-2147483648"}};
+  for (const NoCode& c : noCodes) {
+    for (const int algorithm : {1, 2, 3}) {
+      t.Refused(std::string("Selbrin entry ") + c.name + ", algorithm " + std::to_string(algorithm),
+                sb, Args(Matrix(2, 2, {1, 2, 3, c.entry}), 1, algorithm, 1),
+                std::string("the input matrix holds ") + c.shown +
+                    " at row 2, column 2; entries must truncate to integers from -2147483647 to "
+                    "2147483647 (NaN is a category of its own)\n");
+    }
+  }
 
   // Scalars that are read: any real numeric or logical class, the first
   // element, truncated; minimum supports beyond the range.
