@@ -68,9 +68,11 @@ class MiningMemoryBudget {
   uint32_t transactions_ = 0;
 };
 
-// Grows `vector` to room for at least `needed` elements (doubling, so that
-// appends stay amortised), charging the added capacity to `budget` (null:
-// untracked) before allocating.
+// Grows `vector` to room for at least `needed` elements (by half again, so
+// that appends stay amortised), charging `budget` (null: untracked) before
+// allocating. While the elements move, the old block and the new one are
+// both alive: the whole new block is charged first and the old one released
+// after, so that the budget bounds the true peak.
 template <class Vector>
 void ReserveCharged(Vector& vector, size_t needed, MiningMemoryBudget* budget, uint32_t level) {
   const size_t capacity = vector.capacity();
@@ -78,8 +80,9 @@ void ReserveCharged(Vector& vector, size_t needed, MiningMemoryBudget* budget, u
   size_t grown = capacity < 16 ? 16 : capacity + capacity / 2;
   if (grown < needed) grown = needed;
   const uint64_t elementBytes = sizeof(typename Vector::value_type);
-  if (budget != nullptr) budget->Charge(uint64_t(grown - capacity) * elementBytes, level);
+  if (budget != nullptr) budget->Charge(uint64_t(grown) * elementBytes, level);
   vector.reserve(grown);
+  if (budget != nullptr) budget->Release(uint64_t(capacity) * elementBytes);
 }
 
 // Releases the storage of `vector` and its charge.

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "itemsets/mining/memory_limits.h"
 
 namespace {
@@ -51,6 +53,23 @@ TEST(MiningMemoryBudget, FollowsTheAddressSpaceLimitOfTheProcess) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Growing a block needs the old one and the new one at once: the charge
+// covers both while the elements move, then only the new one.
+TEST(MiningMemoryBudget, GrowthIsChargedAtItsPeak) {
+  MiningMemoryBudget budget(1000);
+  std::vector<uint64_t> items;
+  ReserveCharged(items, 60, &budget, 3);  // 480 bytes
+  EXPECT_EQ(budget.InUse(), 480u);
+  EXPECT_THROW(ReserveCharged(items, 61, &budget, 3), MiningMemoryExhausted);  // 480 + 720
+  EXPECT_EQ(budget.InUse(), 480u);
+  MiningMemoryBudget roomy(1200);
+  std::vector<uint64_t> more;
+  ReserveCharged(more, 60, &roomy, 3);
+  ReserveCharged(more, 61, &roomy, 3);
+  EXPECT_EQ(roomy.InUse(), 720u);
+  EXPECT_GE(more.capacity(), 90u);
 }
 
 }  // namespace
