@@ -21,39 +21,10 @@ endif()
 
 set(KORVATH_WARNINGS -Wall -Wextra -Wpedantic)
 
-# korvath_sources(SECTION VAR): the sources that section [SECTION] of
-# cmake/sources.txt lists (with its "@other" sections taken in), as absolute
-# paths in VAR. matlab/build.m reads the same file.
-set(KORVATH_SOURCE_LIST ${PROJECT_SOURCE_DIR}/cmake/sources.txt)
+# The one list of sources (cmake/sources.txt) and its reader.
+set(KORVATH_SOURCE_ROOT ${PROJECT_SOURCE_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/SourceList.cmake)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KORVATH_SOURCE_LIST})
-function(korvath_sources section var)
-  file(STRINGS ${KORVATH_SOURCE_LIST} lines)
-  set(current "")
-  set(found OFF)
-  set(result "")
-  foreach(line IN LISTS lines)
-    string(STRIP "${line}" line)
-    if(line STREQUAL "" OR line MATCHES "^#")
-      continue()
-    elseif(line MATCHES "^\\[(.+)\\]$")
-      set(current ${CMAKE_MATCH_1})
-      if(current STREQUAL section)
-        set(found ON)
-      endif()
-    elseif(current STREQUAL section)
-      if(line MATCHES "^@(.+)$")
-        korvath_sources(${CMAKE_MATCH_1} included)
-        list(APPEND result ${included})
-      else()
-        list(APPEND result ${PROJECT_SOURCE_DIR}/${line})
-      endif()
-    endif()
-  endforeach()
-  if(NOT found)
-    message(FATAL_ERROR "cmake/sources.txt has no section [${section}]")
-  endif()
-  set(${var} ${result} PARENT_SCOPE)
-endfunction()
 
 # The shared host layer: compiled once per host (the standalone host, and
 # Octave's inside each MEX file), because it calls the host's operations.

@@ -44,3 +44,15 @@ for j = 1:m
   categories{j} = reshape(names(order), 1, []);
 end
 end
+
+%!test
+%! % Codes in order of first appearance, per column; an empty field is 0.
+%! file = [tempname(), '.csv'];
+%! fid = fopen (file, 'w');
+%! fprintf (fid, 'colour,size\nred,L\nblue,\nred,S\ngreen,L\n');
+%! fclose (fid);
+%! [codes, header, categories] = categorical_codes (file);
+%! delete (file);
+%! assert (codes, [1 1; 2 0; 1 2; 3 1]);
+%! assert (header, {'colour', 'size'});
+%! assert (categories, {{'red', 'blue', 'green'}, {'L', 'S'}});

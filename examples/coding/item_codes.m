@@ -15,3 +15,11 @@ k = max([codes; zeros(1, size(codes, 2))], [], 1);
 offsets = [0, cumsum(k(1:end - 1))];
 items = bsxfun(@plus, codes, offsets(1:size(codes, 2))) .* (codes > 0);
 end
+
+%!test
+%! % Column 2's codes shift past column 1's two categories; 0 stays no item.
+%! assert (item_codes ([1 2; 2 1; 0 1; 2 0]), [1 4; 2 3; 0 3; 2 0]);
+%!test
+%! % Equal codes in two columns become two items.
+%! items = item_codes ([1 1 1; 1 1 1]);
+%! assert (items, [1 2 3; 1 2 3]);
