@@ -3,7 +3,12 @@ function build(outdir)
 %   build          builds both into the folder of this file, beside the help
 %                  files Korvath.m and Selbrin.m: addpath that folder and
 %                  call Korvath(...) and Selbrin(...).
-%   build(OUTDIR)  builds both into OUTDIR (created if missing).
+%   build(OUTDIR)  builds both into OUTDIR (created if missing) and copies
+%                  the help files beside them there.
+%
+%   build.m stays in the matlab folder of the source tree: it compiles the
+%   tree's sources, and says so when cmake/sources.txt or a source it lists
+%   is not where it should be.
 %
 %   Runs unchanged under GNU Octave (its mex is mkoctfile --mex) and MATLAB
 %   on Linux or macOS (gcc or clang). The sources of each MEX file are its
@@ -15,6 +20,12 @@ function build(outdir)
 
 here = fileparts(mfilename('fullpath'));
 root = fileparts(here);
+list = fullfile(root, 'cmake', 'sources.txt');
+if ~exist(list, 'file')
+  error('build:notInTree', ['build.m builds from the source tree it sits in, but %s ', ...
+        'is not there: run the build.m of the matlab folder of a complete ', ...
+        'Korvath source tree (this one is %s)'], list, fullfile(here, 'build.m'));
+end
 if nargin < 1 || isempty(outdir)
   outdir = here;
 end
@@ -26,10 +37,18 @@ modules = struct('name', {'Korvath', 'Selbrin'}, ...
                  'flags', {'', ' -ffp-contract=off'});
 % Selbrin's flags hang on the last bits of its entropies: no fused
 % multiply-add may change them.
-sections = read_source_list(fullfile(root, 'cmake', 'sources.txt'));
+sections = read_source_list(list);
 
+% help NAME prints the comment-only NAME.m that sits beside NAME.mex, so a
+% build elsewhere takes the help files along.
+elsewhere = ~strcmp(full_path(outdir), full_path(here));
 for m = 1:numel(modules)
   sources = section_sources(root, sections, modules(m).name);
+  missing = sources(cellfun(@(file) ~exist(file, 'file'), sources));
+  if ~isempty(missing)
+    error('build:missingSource', 'cmake/sources.txt lists %s, which is not in the tree %s', ...
+          missing{1}, root);
+  end
   fprintf('Building %s from %d sources into %s\n', modules(m).name, ...
           numel(sources), outdir);
   if exist('OCTAVE_VERSION', 'builtin')
@@ -37,7 +56,23 @@ for m = 1:numel(modules)
   else
     build_for_matlab(root, outdir, modules(m), sources);
   end
+  if elsewhere
+    help_file = fullfile(here, [modules(m).name, '.m']);
+    [copied, message] = copyfile(help_file, outdir);
+    if ~copied
+      error('build:helpFile', 'could not copy the help file %s into %s: %s', ...
+            help_file, outdir, message);
+    end
+  end
 end
+end
+
+function path = full_path(folder)
+% The folder's absolute name, as the host resolves it (links included).
+saved = pwd();
+cd(folder);
+path = pwd();
+cd(saved);
 end
 
 function sections = read_source_list(path)
