@@ -21,6 +21,13 @@ endif()
 
 set(KORVATH_WARNINGS -Wall -Wextra -Wpedantic)
 
+# Where cmake --install puts things: the tool in bin/, the MEX files with
+# their help files and the coding helpers in one folder, so that a single
+# addpath reaches them all.
+include(GNUInstallDirs)
+set(KORVATH_INSTALL_MEXDIR ${CMAKE_INSTALL_LIBDIR}/korvath/mex CACHE STRING
+    "Folder under the install prefix for the MEX files, their help and the coding helpers")
+
 # The one list of sources (cmake/sources.txt) and its reader.
 set(KORVATH_SOURCE_ROOT ${PROJECT_SOURCE_DIR})
 include(${CMAKE_CURRENT_LIST_DIR}/SourceList.cmake)
@@ -107,6 +114,7 @@ function(korvath_add_mex_door name)
       OUTPUT_NAME ${name} PREFIX "" SUFFIX ".mex"
       LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/mex
       LINK_DEPENDS ${PROJECT_SOURCE_DIR}/host/mex_exports.map)
+    install(TARGETS ${name}_mex LIBRARY DESTINATION ${KORVATH_INSTALL_MEXDIR})
   endif()
 endfunction()
 
