@@ -31,7 +31,7 @@ int32_t ScorerK(int64_t k) {
 }
 
 DetectionResult Detect(Scorer scorer, ScoreDirection direction, const TableView& table,
-                       const DetectorOptions& options) {
+                       const DetectorOptions& options, LearnedItemsets* learned) {
   DetectionResult detection;
   detection.direction = direction;
   ElapsedTimer timer;
@@ -64,6 +64,7 @@ DetectionResult Detect(Scorer scorer, ScoreDirection direction, const TableView&
   detection.scores = std::move(result.scores);
   detection.frequentItemsets = provider.GetFrequentItemsets().Size();
   detection.largestItemset = static_cast<uint32_t>(provider.GetFrequentItemsets().LargestSize());
+  if (learned != nullptr) *learned = LearnItemsets(provider, table);
   return detection;
 }
 
@@ -83,15 +84,25 @@ Refusal CheckMinimumSupport(double support) {
 }
 
 DetectionResult DetectFpof(const TableView& table, const DetectorOptions& options) {
+  return DetectFpof(table, options, nullptr);
+}
+
+DetectionResult DetectOtey(const TableView& table, const DetectorOptions& options) {
+  return DetectOtey(table, options, nullptr);
+}
+
+DetectionResult DetectFpof(const TableView& table, const DetectorOptions& options,
+                           LearnedItemsets* learned) {
   DetectionResult detection;
   detection.direction = ScoreDirection::kLowerIsOutlying;
   detection.refusal = CheckMinimumSupport(options.minimumSupport);
   if (!detection.Refused()) detection.refusal = CheckItemValues(table);
   if (detection.Refused()) return detection;
-  return Detect(ScoreFPOF, ScoreDirection::kLowerIsOutlying, table, options);
+  return Detect(ScoreFPOF, ScoreDirection::kLowerIsOutlying, table, options, learned);
 }
 
-DetectionResult DetectOtey(const TableView& table, const DetectorOptions& options) {
+DetectionResult DetectOtey(const TableView& table, const DetectorOptions& options,
+                           LearnedItemsets* learned) {
   DetectionResult detection;
   detection.direction = ScoreDirection::kHigherIsOutlying;
   detection.refusal = CheckMinimumSupport(options.minimumSupport);
@@ -108,5 +119,5 @@ DetectionResult DetectOtey(const TableView& table, const DetectorOptions& option
                                kOteyMaximumAttributes, static_cast<long long>(table.columns));
   }
   if (detection.Refused()) return detection;
-  return Detect(ScoreOtey, ScoreDirection::kHigherIsOutlying, table, options);
+  return Detect(ScoreOtey, ScoreDirection::kHigherIsOutlying, table, options, learned);
 }

@@ -20,9 +20,18 @@
 #include <cstdint>
 
 #include "core/detector.h"
+#include "itemsets/scoring/learned_itemsets.h"
 
 DetectionResult DetectFpof(const TableView& table, const DetectorOptions& options);
 DetectionResult DetectOtey(const TableView& table, const DetectorOptions& options);
+
+// The same runs, which also leave in `learned` (not null) the frequent
+// itemsets they scored with, unless refused: what scoring other records
+// takes (learned_itemset_scoring.h).
+DetectionResult DetectFpof(const TableView& table, const DetectorOptions& options,
+                           LearnedItemsets* learned);
+DetectionResult DetectOtey(const TableView& table, const DetectorOptions& options,
+                           LearnedItemsets* learned);
 
 // The largest k the Korvath detectors accept for `records` records.
 inline int64_t KorvathLargestK(int64_t records) { return records - 1; }

@@ -10,17 +10,6 @@
 
 namespace {
 
-// C(m, 1) .. C(m, m) by Pascal's rule: additions only, so no intermediate
-// value exceeds the largest coefficient.
-void BuildSubsetCounts(int32_t m, std::vector<int64_t>& counts) {
-  std::vector<int64_t> row(static_cast<size_t>(m) + 1, 0);
-  row[0] = 1;
-  for (int32_t i = 1; i <= m; ++i) {
-    for (int32_t j = i; j >= 1; --j) row[j] += row[j - 1];
-  }
-  counts.assign(row.begin() + 1, row.end());
-}
-
 void WriteCounts(RunLog& log, const std::vector<int64_t>& counts) {
   for (size_t t = 0; t < counts.size(); ++t) {
     log.Printf("%d-Subsets: %lld\n", static_cast<int>(t + 1), static_cast<long long>(counts[t]));
@@ -28,6 +17,27 @@ void WriteCounts(RunLog& log, const std::vector<int64_t>& counts) {
 }
 
 }  // namespace
+
+std::vector<int64_t> OteySubsetCounts(int32_t m) {
+  // Pascal's rule: additions only, so no intermediate value exceeds the
+  // largest coefficient.
+  std::vector<int64_t> row(static_cast<size_t>(m) + 1, 0);
+  row[0] = 1;
+  for (int32_t i = 1; i <= m; ++i) {
+    for (int32_t j = i; j >= 1; --j) row[j] += row[j - 1];
+  }
+  return std::vector<int64_t>(row.begin() + 1, row.end());
+}
+
+double OteyScore(const std::vector<int64_t>& infrequent) {
+  double score = 0.0;
+  for (size_t t = 0; t < infrequent.size(); ++t) {
+    if (infrequent[t] != 0) {
+      score += static_cast<double>(infrequent[t]) / static_cast<double>(t + 1);
+    }
+  }
+  return score;
+}
 
 void CountFrequentSubsets(ScoreResult& result, const TessarAprioriDataProvider& provider,
                           const ItemSet& transaction, const FrequentItemsetList& itemsets,
@@ -80,8 +90,7 @@ bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double 
     itemset_scoring::WriteItemsetDump(log, provider, itemsets);
   }
 
-  std::vector<int64_t> subsetCounts;
-  BuildSubsetCounts(m, subsetCounts);
+  const std::vector<int64_t> subsetCounts = OteySubsetCounts(m);
   if (log.IsOpen()) {
     log.Printf("Initial Number of Combinations:\n");
     WriteCounts(log, subsetCounts);
@@ -109,13 +118,7 @@ bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double 
       contained.CountBySize(codes.data(), codes.size(), containedBySize.data());
       for (size_t t = 0; t < working.size(); ++t) working[t] -= containedBySize[t];
     }
-    double score = 0.0;
-    for (size_t t = 0; t < working.size(); ++t) {
-      if (working[t] != 0) {
-        score += static_cast<double>(working[t]) / static_cast<double>(t + 1);
-      }
-    }
-    scores[r] = score;
+    scores[r] = OteyScore(working);
     if (log.IsOpen()) log.Printf("\n");
   }
 

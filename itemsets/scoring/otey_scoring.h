@@ -34,6 +34,15 @@ constexpr int32_t kOteyMaximumAttributes = 66;
 bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double minimumFrequency,
                int32_t k, uint64_t miningBudget = DefaultMiningMemoryBudget());
 
+// C(m, 1) .. C(m, m): the subsets of each size a record of m attributes
+// starts from.
+std::vector<int64_t> OteySubsetCounts(int32_t m);
+
+// The score of a record from its infrequent subsets, infrequent[t - 1] of
+// size t: the sum of infrequent[t - 1] / t in ascending t, the sizes with
+// none left out.
+double OteyScore(const std::vector<int64_t>& infrequent);
+
 // Lowers entry |X| - 1 of `counts` (the count of |X|-subsets) once for every
 // itemset X of the list that `transaction` contains, tracing each test into
 // result.log when it is open. REQUIRES: counts has an entry for every size.
