@@ -8,12 +8,14 @@
 #include "entropy/avf.h"
 #include "entropy/categorical_data_set.h"
 #include "entropy/greedy.h"
+#include "entropy/learned_value_counts.h"
 #include "entropy/local_search.h"
 #include "entropy/value_code.h"
 #include "entropy/selbrin_method_detector.h"
 
 DetectionResult DetectByMethod(SelbrinMethod method, ScoreDirection direction,
-                               const TableView& table, const DetectorOptions& options) {
+                               const TableView& table, const DetectorOptions& options,
+                               LearnedValueCounts* learned) {
   DetectionResult detection;
   detection.direction = direction;
   CategoricalDataSet dataSet;
@@ -46,6 +48,7 @@ DetectionResult DetectByMethod(SelbrinMethod method, ScoreDirection direction,
     detection.refusal = Refusal{RefusalKind::kOutlierCount, message};
     return detection;
   }
+  if (learned != nullptr) *learned = LearnValueCounts(dataSet);
   detection.flags = std::move(dataSet.flags);
   detection.scores = std::move(dataSet.scores);
   detection.picks = std::move(dataSet.picks);
@@ -54,6 +57,11 @@ DetectionResult DetectByMethod(SelbrinMethod method, ScoreDirection direction,
 
 DetectionResult DetectAvf(const TableView& table, const DetectorOptions& options) {
   return DetectByMethod(Avf, ScoreDirection::kLowerIsOutlying, table, options);
+}
+
+DetectionResult DetectAvf(const TableView& table, const DetectorOptions& options,
+                          LearnedValueCounts* learned) {
+  return DetectByMethod(Avf, ScoreDirection::kLowerIsOutlying, table, options, learned);
 }
 
 DetectionResult DetectGreedy(const TableView& table, const DetectorOptions& options) {

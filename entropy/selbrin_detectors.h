@@ -19,10 +19,17 @@
 #include <cstdint>
 
 #include "core/detector.h"
+#include "entropy/learned_value_counts.h"
 
 DetectionResult DetectAvf(const TableView& table, const DetectorOptions& options);
 DetectionResult DetectGreedy(const TableView& table, const DetectorOptions& options);
 DetectionResult DetectLocalSearch(const TableView& table, const DetectorOptions& options);
+
+// The same AVF run, which also leaves in `learned` (not null) the value
+// counts it scored with, unless refused: what scoring other records takes
+// (learned_avf_scoring.h).
+DetectionResult DetectAvf(const TableView& table, const DetectorOptions& options,
+                          LearnedValueCounts* learned);
 
 // The largest k the Selbrin detectors accept for `records` records.
 inline int64_t SelbrinLargestK(int64_t records) { return records; }

@@ -11,10 +11,15 @@
 #include "core/detector.h"
 
 class CategoricalDataSet;
+struct LearnedValueCounts;
 
 // A Selbrin method: false, having computed nothing, when k > N; throws
 // EntryNotACode (value_code.h) for an entry that is no code.
 using SelbrinMethod = bool (*)(CategoricalDataSet& dataSet, uint32_t k);
 
+// With `learned` (not null), a run that is not refused also leaves there the
+// value counts of the data set's tables as the method left them (AVF's are
+// over every record).
 DetectionResult DetectByMethod(SelbrinMethod method, ScoreDirection direction,
-                               const TableView& table, const DetectorOptions& options);
+                               const TableView& table, const DetectorOptions& options,
+                               LearnedValueCounts* learned = nullptr);
