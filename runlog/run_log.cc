@@ -36,11 +36,10 @@ void RunLog::Open(const char* word) {
   sinkOpen_ = true;
 }
 
-void RunLog::OpenAt(const char* word, std::time_t when) {
+void RunLog::OpenAt(const char* word, std::time_t when, const char* folder) {
   Close();
-  int error = 0;
-  for (int suffix = 1; suffix <= kLastSuffix; ++suffix) {
-    RunLogFileName(word, when, name_, sizeof name_, suffix);
+  int error = ENAMETOOLONG;
+  for (int suffix = 1; suffix <= kLastSuffix && NameAt(folder, word, when, suffix); ++suffix) {
     // O_EXCL: never over an existing file, never through a link.
     const int descriptor = open(name_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor >= 0) {
@@ -54,15 +53,33 @@ void RunLog::OpenAt(const char* word, std::time_t when) {
     if (error != EEXIST) break;
   }
   // Named by its first name, which is what the user looks for.
-  RunLogFileName(word, when, name_, sizeof name_);
+  NameAt(folder, word, when, 1);
   SinkPrintf(notices_, "Could not create the run log \"%s\" (%s); the run goes on without it.\n",
              name_, std::strerror(error));
+}
+
+void RunLog::OpenIn(const char* folder, const char* word) {
+  OpenAt(word, std::time(nullptr), folder);
+}
+
+bool RunLog::NameAt(const char* folder, const char* word, std::time_t when, int suffix) {
+  char name[128];
+  RunLogFileName(word, when, name, sizeof name, suffix);
+  const size_t length = folder == nullptr ? 0 : std::strlen(folder);
+  const char* separator = length > 0 && folder[length - 1] != '/' ? "/" : "";
+  const int written = std::snprintf(name_, sizeof name_, "%s%s%s", length > 0 ? folder : "",
+                                    separator, name);
+  // A truncated name would open another file.
+  return written >= 0 && static_cast<size_t>(written) < sizeof name_;
 }
 
 void RunLog::OpenPath(const char* path) {
   Close();
   std::snprintf(name_, sizeof name_, "%s", path);
-  file_ = std::fopen(name_, "w");
+  // A truncated name would open another file.
+  const bool fits = std::strlen(path) < sizeof name_;
+  if (!fits) errno = ENAMETOOLONG;
+  file_ = fits ? std::fopen(name_, "w") : nullptr;
   if (file_ == nullptr) {
     SinkPrintf(notices_,
                "Could not create the run log \"%s\" (%s); the run goes on without it.\n", name_,

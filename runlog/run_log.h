@@ -52,7 +52,10 @@ class RunLog {
   // Creates the log for the algorithm word, e.g. "avf ", under the first
   // free name. Call at most once per run.
   void Open(const char* word);
-  void OpenAt(const char* word, std::time_t when);
+  // The same, stamped `when` and in `folder` (null: the current one).
+  void OpenAt(const char* word, std::time_t when, const char* folder = nullptr);
+  // The same, in `folder` (FolderRunLog).
+  void OpenIn(const char* folder, const char* word);
   // Opens (or truncates) the file at `path` itself (tests use it for odd
   // destinations).
   void OpenPath(const char* path);
@@ -72,12 +75,16 @@ class RunLog {
 
  private:
   void Fail(int error);
+  // Sets name_ to the path of the log; false when it does not fit.
+  bool NameAt(const char* folder, const char* word, std::time_t when, int suffix);
 
   TextSink* notices_ = nullptr;
   RunLogSink* sink_ = nullptr;
   bool sinkOpen_ = false;
   std::FILE* file_ = nullptr;
-  char name_[96] = {};
+  // Room for a path into another folder (FolderRunLog): as long as a path
+  // the system takes.
+  char name_[4096] = {};
 };
 
 // The file name a log opened at `when` gets, written into `name`; with a
