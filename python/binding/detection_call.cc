@@ -1,0 +1,140 @@
+#include "detection_call.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "core/detector.h"
+#include "core/text_sink.h"
+#include "entropy/selbrin_detectors.h"
+#include "itemsets/scoring/korvath_detectors.h"
+#include "learned_arrays.h"
+#include "numpy_arrays.h"
+#include "pending_error.h"
+#include "progress_lines.h"
+#include "refusal_errors.h"
+#include "runlog/folder_run_log.h"
+#include "signal_interruption.h"
+
+namespace korvath_python {
+
+namespace {
+
+// The detector's result and what it learned, if anything.
+struct Run {
+  DetectionResult result;
+  std::unique_ptr<LearnedItemsets> itemsets;
+  std::unique_ptr<LearnedValueCounts> counts;
+};
+
+// Runs the method's detector. REQUIRES: the GIL is not held.
+Run RunMethod(const std::string& method, const TableView& table, const DetectorOptions& options) {
+  Run run;
+  if (method == "fpof" || method == "otey") {
+    run.itemsets = std::make_unique<LearnedItemsets>();
+    run.result = method == "fpof" ? DetectFpof(table, options, run.itemsets.get())
+                                  : DetectOtey(table, options, run.itemsets.get());
+  } else if (method == "avf") {
+    run.counts = std::make_unique<LearnedValueCounts>();
+    run.result = DetectAvf(table, options, run.counts.get());
+  } else if (method == "greedy") {
+    run.result = DetectGreedy(table, options);
+  } else {
+    run.result = DetectLocalSearch(table, options);
+  }
+  return run;
+}
+
+// Higher is more outlying, whatever the method's own direction.
+std::vector<double> Decision(const DetectionResult& result) {
+  std::vector<double> decision(result.flags.size());
+  for (size_t i = 0; i < decision.size(); ++i) {
+    switch (result.direction) {
+      case ScoreDirection::kLowerIsOutlying: decision[i] = -result.scores[i]; break;
+      case ScoreDirection::kHigherIsOutlying: decision[i] = result.scores[i]; break;
+      case ScoreDirection::kNone: decision[i] = result.flags[i]; break;
+    }
+  }
+  return decision;
+}
+
+double Threshold(const std::vector<double>& decision, const std::vector<int32_t>& flags) {
+  double threshold = std::numeric_limits<double>::infinity();
+  bool flagged = false;
+  bool number = false;
+  for (size_t i = 0; i < flags.size(); ++i) {
+    if (flags[i] == 0) continue;
+    flagged = true;
+    if (std::isnan(decision[i])) continue;
+    number = true;
+    threshold = std::min(threshold, decision[i]);
+  }
+  return flagged && !number ? std::numeric_limits<double>::quiet_NaN() : threshold;
+}
+
+}  // namespace
+
+py::dict Detect(const std::string& method, const py::array& table,
+                const DetectionSettings& settings) {
+  if (method != "fpof" && method != "otey" && method != "avf" && method != "greedy" &&
+      method != "local-search") {
+    throw py::value_error("no method named \"" + method + "\"");
+  }
+  const TableView view = ViewOfTable(table, "X");
+  PendingError pending;
+  StringSink notices;
+  std::unique_ptr<ProgressLines> progress;
+  if (!settings.progress.is_none()) {
+    progress = std::make_unique<ProgressLines>(settings.progress, pending);
+  }
+  SignalInterruption interruption(settings.check, pending);
+  std::unique_ptr<FolderRunLog> folderLog;
+  if (!settings.logFolder.is_none()) {
+    folderLog = std::make_unique<FolderRunLog>(settings.logFolder.cast<std::string>(), &notices);
+  }
+  DetectorOptions options;
+  options.k = settings.k;
+  options.minimumSupport = settings.minimumSupport;
+  options.log = settings.log;
+  options.progress = progress.get();
+  options.notices = &notices;
+  options.runLog = folderLog.get();
+  options.miningBudget = settings.miningBudget;
+  options.interruption = &interruption;
+
+  Run run;
+  {
+    py::gil_scoped_release release;
+    run = RunMethod(method, view, options);
+  }
+  if (progress) progress->Finish();
+  // A handler's exception first: it is why the run stopped, or a failure of
+  // the caller's own code (a logging handler) that must not pass unseen.
+  pending.RaiseIfHeld();
+  DetectionResult& result = run.result;
+  if (result.Refused()) RaiseRefusal(result.refusal, settings.kSource, pending);
+
+  py::dict out;
+  std::vector<double> decision = Decision(result);
+  out["threshold"] = Threshold(decision, result.flags);
+  out["decision"] = ToNumpy(std::move(decision));
+  out["flags"] = ToNumpy(std::move(result.flags));
+  out["scores"] = result.direction == ScoreDirection::kNone
+                      ? py::object(py::none())
+                      : py::object(ToNumpy(std::move(result.scores)));
+  out["milliseconds"] = result.milliseconds;
+  out["frequent_itemsets"] = result.frequentItemsets;
+  out["largest_itemset"] = result.largestItemset;
+  if (run.itemsets) {
+    out["learned"] = ItemsetsToPython(std::move(*run.itemsets));
+  } else if (run.counts) {
+    out["learned"] = ValueCountsToPython(std::move(*run.counts));
+  } else {
+    out["learned"] = py::none();
+  }
+  out["notices"] = notices.Text();
+  return out;
+}
+
+}  // namespace korvath_python
