@@ -75,9 +75,11 @@ def _describe(column, *, items, integers_as_codes):
     """The column as code_frame takes it."""
     dtype = column.dtype
     if isinstance(dtype, pd.CategoricalDtype):
-        codes = column.cat.codes.to_numpy()
-        return ("keys", codes.astype(np.int64), codes < 0,
-                [str(category) for category in column.cat.categories])
+        codes = column.cat.codes.to_numpy().astype(np.int64)
+        names = [str(category) for category in column.cat.categories]
+        # A category whose string is empty is missing, as an empty cell is.
+        empty = np.array([name == "" for name in names] + [True])
+        return ("keys", codes, empty[codes], names)
     missing = column.isna().to_numpy(dtype=bool)
     if pd.api.types.is_bool_dtype(dtype):
         keys = column.to_numpy(dtype=np.int64, na_value=0)
