@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 
 namespace korvath_python {
 
@@ -11,8 +12,15 @@ namespace {
 
 // Strictly inside the 32-bit range, where the cores take entries as codes
 // (entropy/value_code.h; INT32_MIN is NaN's code).
-bool IsCode(double value) {
-  return value > -2147483648.0 && value < 2147483648.0 && value == std::trunc(value);
+template <class T>
+bool IsCode(T entry) {
+  if constexpr (std::is_integral_v<T>) {
+    if constexpr (sizeof(T) < sizeof(int32_t)) return true;
+    return static_cast<int64_t>(entry) > INT32_MIN && entry <= static_cast<T>(INT32_MAX);
+  } else {
+    const double value = static_cast<double>(entry);
+    return value > -2147483648.0 && value < 2147483648.0 && value == std::trunc(value);
+  }
 }
 
 // One column's copy of rows [begin, end); clears `codes` at a value that is
@@ -28,9 +36,8 @@ CopyRows CopierOf(const py::array& values, double* out) {
     return [in, out](size_t begin, size_t end, bool& codes) {
       bool all = true;
       for (size_t i = begin; i < end; ++i) {
-        const double value = static_cast<double>(in[i]);
-        out[i] = value;
-        all &= IsCode(value);
+        out[i] = static_cast<double>(in[i]);
+        all &= IsCode(in[i]);
       }
       codes = codes && all;
     };
@@ -38,9 +45,9 @@ CopyRows CopierOf(const py::array& values, double* out) {
   return [base, stride, out](size_t begin, size_t end, bool& codes) {
     bool all = true;
     for (size_t i = begin; i < end; ++i) {
-      const double value = static_cast<double>(*reinterpret_cast<const T*>(base + stride * i));
-      out[i] = value;
-      all &= IsCode(value);
+      const T entry = *reinterpret_cast<const T*>(base + stride * i);
+      out[i] = static_cast<double>(entry);
+      all &= IsCode(entry);
     }
     codes = codes && all;
   };

@@ -35,6 +35,14 @@ would pass its memory budget raises MemoryError.
 
 import logging
 
+try:
+    from . import _core  # noqa: F401
+except ImportError as error:
+    raise ImportError(
+        "korvath_outliers has no compiled extension here (was it imported from its sources?): "
+        "build it with CMake and import it from build/python, or install it with "
+        "python3 -m pip install --no-build-isolation --no-deps --target DIR .") from error
+
 from ._estimators import AVF, FPOF, GreedyEntropy, LocalSearchEntropy, Otey
 
 __all__ = ["FPOF", "Otey", "AVF", "GreedyEntropy", "LocalSearchEntropy"]

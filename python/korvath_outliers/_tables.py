@@ -80,16 +80,18 @@ def _describe(column, *, items, integers_as_codes):
         # A category whose string is empty is missing, as an empty cell is.
         empty = np.array([name == "" for name in names] + [True])
         return ("keys", codes, empty[codes], names)
-    missing = column.isna().to_numpy(dtype=bool)
+    # numpy's integer and boolean columns hold no missing value; pandas'
+    # nullable ones may.
+    nullable = isinstance(dtype, pd.api.extensions.ExtensionDtype)
+    missing = column.isna().to_numpy(dtype=bool) if nullable else None
+    if missing is not None and not missing.any():
+        missing = None
     if pd.api.types.is_bool_dtype(dtype):
-        keys = column.to_numpy(dtype=np.int64, na_value=0)
-        return ("keys", keys, missing if missing.any() else None, ["False", "True"])
+        return ("keys", column.to_numpy(dtype=np.int64, na_value=0), missing, ["False", "True"])
     if pd.api.types.is_integer_dtype(dtype):
-        if missing.any():
+        if missing is not None:
             return ("keys", column.to_numpy(dtype=np.int64, na_value=0), missing, None)
-        values = column.to_numpy()
-        if values.dtype == object:  # a nullable integer type without missing values
-            values = column.to_numpy(dtype=np.int64)
+        values = column.to_numpy(dtype=np.int64) if nullable else column.to_numpy()
         if integers_as_codes and not items:
             return ("as_is", values)
         if values.dtype == np.uint64:
