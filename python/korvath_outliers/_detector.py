@@ -178,6 +178,47 @@ class _ScoresOtherRecords:
         return (self.decision_function(X) >= self.threshold_).astype(np.int32)
 
 
+class _NamesItemsets:
+    """frequent_itemsets of FPOF and Otey: what the fit mined, named with the
+    codebook."""
+
+    def frequent_itemsets(self):
+        """The frequent itemsets of the fit, with their supports.
+
+        In the order the scores add them (by size, then by the miner's item
+        codes). For a DataFrame fit each item is named as a (column,
+        category) pair, for a numpy fit it is the item number itself.
+
+        Returns
+        -------
+        itemsets : list of (tuple, int)
+            Each itemset's items, ordered by column (or number), and its
+            support, the number of records that contain it.
+        """
+        check_is_fitted(self, "labels_")
+        _, _, _, sizes, supports, items = self._learned
+        name = self._item_name()
+        itemsets = []
+        start = 0
+        for size, support in zip(sizes.tolist(), supports.tolist()):
+            values = sorted(items[start:start + size].tolist())
+            start += size
+            itemsets.append((tuple(name(value) for value in values), support))
+        return itemsets
+
+    def _item_name(self):
+        if self._codebook is None:
+            return int
+        # Column j's items follow the categories of the columns before it.
+        counts = [len(names) for names in self._codebook.categories]
+        starts = np.concatenate(([0], np.cumsum(counts)))
+
+        def name(item):
+            j = int(np.searchsorted(starts, item, side="left")) - 1
+            return (self._codebook.columns[j], self._codebook.categories[j][item - starts[j] - 1])
+        return name
+
+
 class _Transductive:
     """decision_function and predict of greedy and local search, which have
     no score for a record outside the table they flag."""

@@ -1,10 +1,10 @@
 """The five estimators: FPOF and Otey (the Korvath module's methods), AVF,
 greedy and local search (the Selbrin module's)."""
 
-from ._detector import _Detector, _ScoresOtherRecords, _Transductive
+from ._detector import _Detector, _NamesItemsets, _ScoresOtherRecords, _Transductive
 
 
-class FPOF(_ScoresOtherRecords, _Detector):
+class FPOF(_NamesItemsets, _ScoresOtherRecords, _Detector):
     """FPOF, the frequent-pattern outlier factor (He, Xu, Huang and Deng, 2005).
 
     Mines the frequent itemsets of the table at the minimum support; a
@@ -84,6 +84,9 @@ class FPOF(_ScoresOtherRecords, _Detector):
     array([0.5, 0.5, 0.5, 0.3, 0.1])
     >>> fpof.predict(pd.DataFrame({"colour": ["red", "green"], "shape": ["round", "triangle"]}))
     array([0, 1], dtype=int32)
+    >>> fpof.frequent_itemsets()  # doctest: +NORMALIZE_WHITESPACE
+    [((('shape', 'square'),), 2), ((('shape', 'round'),), 3), ((('colour', 'red'),), 4),
+     ((('colour', 'red'), ('shape', 'round')), 3)]
     """
 
     _method = "fpof"
@@ -101,7 +104,7 @@ class FPOF(_ScoresOtherRecords, _Detector):
         self.memory_budget = memory_budget
 
 
-class Otey(_ScoresOtherRecords, _Detector):
+class Otey(_NamesItemsets, _ScoresOtherRecords, _Detector):
     """Otey's method (Otey, Ghoting and Parthasarathy, 2006).
 
     Mines the frequent itemsets of the table at the minimum support; a
@@ -175,6 +178,8 @@ class Otey(_ScoresOtherRecords, _Detector):
     array([0, 0, 0, 0, 1], dtype=int32)
     >>> otey.scores_
     array([0. , 0. , 0. , 0.5, 1.5])
+    >>> Otey(min_support=0.4, n_outliers=1).fit(X.to_numpy() == "red").frequent_itemsets()
+    [((1,), 4)]
     """
 
     _method = "otey"

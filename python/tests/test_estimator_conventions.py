@@ -160,3 +160,18 @@ def test_a_fortran_float64_array_reaches_the_core_in_place():
     X = np.asfortranarray(np.random.default_rng(1).integers(0, 4, size=(50, 3)), dtype=np.float64)
     assert fit_table(X, items=False, integers_as_codes=True)[0] is X
     assert fit_table(np.ascontiguousarray(X), items=False, integers_as_codes=True)[0] is not X
+
+
+@pytest.mark.parametrize("make", ALL[:2])
+def test_the_frequent_itemsets_are_named_and_have_their_supports(make, votes):
+    X = votes.drop(columns="class")
+    estimator = make(n_outliers=3).set_params(min_support=0.3).fit(X)
+    itemsets = estimator.frequent_itemsets()
+    assert len(itemsets) == estimator.n_itemsets_ > 20
+    assert max(len(items) for items, _ in itemsets) == estimator.largest_itemset_
+    for items, support in itemsets:
+        contained = np.ones(len(X), dtype=bool)
+        for column, category in items:
+            contained &= (X[column] == category).to_numpy()
+        assert contained.sum() == support
+        assert support >= int(0.3 * len(X))  # the threshold truncates
