@@ -133,7 +133,7 @@ py::dict Detect(const std::string& method, const py::array& table,
   } else {
     out["learned"] = py::none();
   }
-  out["notices"] = notices.Text();
+  out["notices"] = py::bytes(notices.Text());  // file names may be any bytes
   return out;
 }
 

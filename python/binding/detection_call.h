@@ -19,7 +19,7 @@ struct DetectionSettings {
   std::string kSource;            // the argument k came from, for its refusal
   double minimumSupport = 0.0;    // FPOF and Otey
   bool log = false;
-  py::object logFolder;           // None: the current folder
+  py::object logFolder;           // None (the current folder), or its path as bytes
   uint64_t miningBudget = 0;      // bytes; 0: the core's default
   py::object progress;            // callable(line), or None: no progress lines
   py::object check;               // callable() asked at every signal check, or None
@@ -38,7 +38,8 @@ struct DetectionSettings {
 //   frequent_itemsets, largest_itemset   FPOF and Otey, else 0
 //   learned            what scoring other records takes (learned_arrays.h),
 //                      or None (greedy, local search)
-//   notices            the core's notices (a run log it could not write)
+//   notices            the core's notices (a run log it could not write), as
+//                      bytes: they hold file names
 py::dict Detect(const std::string& method, const py::array& table,
                 const DetectionSettings& settings);
 

@@ -82,7 +82,7 @@ class _Detector(BaseEstimator):
         k, source = outlier_count(self.n_outliers, self.contamination, records)
         result = _core.detect(self._method, table, k, k_source=source,
                               check=getattr(self, "_interruption_check", None), **settings)
-        for notice in result["notices"].splitlines():
+        for notice in result["notices"].decode("utf-8", "replace").splitlines():
             warnings.warn(notice, RuntimeWarning, stacklevel=2)
         self._keep(result, codebook, k, width, X)
         return self

@@ -53,9 +53,9 @@ def check_log_dir(value):
     if not isinstance(value, (str, os.PathLike)):
         raise TypeError(f"log_dir must be a folder's path or None, got {_shown(value)}")
     path = os.fspath(value)
-    if not isinstance(path, str) or not os.path.isdir(path):
+    if not os.path.isdir(path):
         raise ValueError(f"log_dir must be an existing folder, got {path!r}")
-    return path
+    return os.fsencode(path)
 
 
 def check_memory_budget(value):
@@ -84,8 +84,8 @@ def outlier_count(n_outliers, contamination, records):
     if n_outliers is not None:
         if isinstance(n_outliers, bool) or not isinstance(n_outliers, numbers.Integral):
             raise TypeError(f"n_outliers must be a whole number, got {_shown(n_outliers)}")
-        if n_outliers < 0:
-            raise ValueError(f"n_outliers must be 0 or more, got {n_outliers}")
+        if not 0 <= n_outliers < 2**63:
+            raise ValueError(f"n_outliers must be 0 or more (and below 2^63), got {n_outliers}")
         return int(n_outliers), f"n_outliers={int(n_outliers)}"
     given = contamination is not None
     fraction = check_fraction("contamination",

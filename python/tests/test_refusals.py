@@ -36,7 +36,7 @@ PARAMETER_CASES = [
     ("n_outliers a bool", lambda: ko.AVF(n_outliers=True), TypeError,
      r"n_outliers must be a whole number, got True \(bool\)"),
     ("n_outliers negative", lambda: ko.GreedyEntropy(n_outliers=-1), ValueError,
-     r"n_outliers must be 0 or more, got -1"),
+     r"n_outliers must be 0 or more \(and below 2\^63\), got -1"),
     ("both k parameters", lambda: ko.AVF(n_outliers=3, contamination=0.1), ValueError,
      r"give n_outliers or contamination, not both \(got n_outliers=3, contamination=0.1\)"),
     ("contamination above 1", lambda: ko.LocalSearchEntropy(contamination=1.5), ValueError,
