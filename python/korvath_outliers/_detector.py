@@ -84,10 +84,10 @@ class _Detector(BaseEstimator):
                               check=getattr(self, "_interruption_check", None), **settings)
         for notice in result["notices"].decode("utf-8", "replace").splitlines():
             warnings.warn(notice, RuntimeWarning, stacklevel=2)
-        self._keep(result, codebook, k, width, X)
+        self._keep(result, codebook, k, width)
         return self
 
-    def _keep(self, result, codebook, k, width, X):
+    def _keep(self, result, codebook, k, width):
         self.labels_ = result["flags"]
         self.decision_scores_ = result["decision"]
         self.threshold_ = result["threshold"]
@@ -102,8 +102,10 @@ class _Detector(BaseEstimator):
         else:
             self.categories_ = [None if names is None else np.asarray(names, dtype=object)
                                 for names in codebook.categories]
-            if all(isinstance(name, str) for name in codebook.columns):
-                self.feature_names_in_ = np.asarray(codebook.columns, dtype=object)
+        if codebook is not None and all(isinstance(name, str) for name in codebook.columns):
+            self.feature_names_in_ = np.asarray(codebook.columns, dtype=object)
+        elif hasattr(self, "feature_names_in_"):
+            del self.feature_names_in_  # left from an earlier fit
         if self._itemsets:
             self.n_itemsets_ = result["frequent_itemsets"]
             self.largest_itemset_ = result["largest_itemset"]
