@@ -123,6 +123,8 @@ py::dict Detect(const std::string& method, const py::array& table,
   out["scores"] = result.direction == ScoreDirection::kNone
                       ? py::object(py::none())
                       : py::object(ToNumpy(std::move(result.scores)));
+  out["picks"] = method == "greedy" ? py::object(ToNumpy(std::move(result.picks)))
+                                    : py::object(py::none());
   out["milliseconds"] = result.milliseconds;
   out["frequent_itemsets"] = result.frequentItemsets;
   out["largest_itemset"] = result.largestItemset;

@@ -34,6 +34,8 @@ struct DetectionSettings {
 //                      methods without scores
 //   threshold          the lowest decision of a flagged record (NaNs left
 //                      out; inf when none is flagged, NaN when all are NaN)
+//   picks              greedy: the flagged records (from 0) in the order it
+//                      picked them (uint32); else None
 //   milliseconds       the core's own time
 //   frequent_itemsets, largest_itemset   FPOF and Otey, else 0
 //   learned            what scoring other records takes (learned_arrays.h),

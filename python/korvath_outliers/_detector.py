@@ -106,6 +106,8 @@ class _Detector(BaseEstimator):
             self.feature_names_in_ = np.asarray(codebook.columns, dtype=object)
         elif hasattr(self, "feature_names_in_"):
             del self.feature_names_in_  # left from an earlier fit
+        if result["picks"] is not None:
+            self.picks_ = result["picks"]
         if self._itemsets:
             self.n_itemsets_ = result["frequent_itemsets"]
             self.largest_itemset_ = result["largest_itemset"]

@@ -311,6 +311,10 @@ class GreedyEntropy(_Transductive, _Detector):
         decision scores.
     threshold_ : float
         1.0 (inf when k is 0).
+    picks_ : numpy.ndarray of uint32, shape (k,)
+        The flagged records (from 0) in the order the scans picked them,
+        which ranks them: the first is the one whose removal lowered the
+        entropy most.
     n_outliers_ : int
         k.
     milliseconds_ : float

@@ -175,3 +175,11 @@ def test_the_frequent_itemsets_are_named_and_have_their_supports(make, votes):
             contained &= (X[column] == category).to_numpy()
         assert contained.sum() == support
         assert support >= int(0.3 * len(X))  # the threshold truncates
+
+
+def test_greedy_gives_the_order_of_its_picks(table):
+    greedy = ko.GreedyEntropy(n_outliers=9).fit(table)
+    assert greedy.picks_.shape == (9,)
+    assert sorted(greedy.picks_.tolist()) == np.flatnonzero(greedy.labels_).tolist()
+    # The first pick of k scans is the single pick of one scan.
+    assert greedy.picks_[0] == ko.GreedyEntropy(n_outliers=1).fit(table).picks_[0]
