@@ -12,10 +12,11 @@ categories get codes 1, 2, ... in the order of their first appearance, a
 missing value (None, NaN, pd.NA, an empty string) code 0, a category of its
 own for AVF, greedy and local search and no item for FPOF and Otey, whose
 items are the (column, category) pairs. A cell's category is its str(),
-with two exceptions that keep equal numbers equal: integer, boolean and
+with exceptions that keep equal numbers equal: integer, boolean and
 categorical columns are coded from their values without writing them out,
-and a float column of whole numbers (an integer column with missing values,
-as pandas reads one) as those integers. For AVF only, an integer column is
+and a float that is a whole number is the integer it equals (1.0 is the
+category of 1; a float column of whole numbers, as pandas reads an integer
+column with missing values, is coded as those integers). For AVF only, an integer column is
 read as it is, its integers serving as the codes (AVF counts each column's
 values and depends on nothing else, so no recoding is needed).
 
@@ -71,6 +72,17 @@ def _whole_floats(column):
     return ("keys", np.where(missing, 0.0, values).astype(np.int64), missing, None)
 
 
+def _floats(column):
+    """A float column with fractions as strings, its whole numbers written
+    as the integers they are (1.0 as "1", the category of the integer 1)."""
+    values = column.to_numpy(dtype=np.float64, na_value=np.nan)
+    with np.errstate(invalid="ignore"):
+        whole = (values == np.trunc(values)) & (np.abs(values) < 2.0**63)
+    cells = values.astype(object)
+    cells[whole] = values[whole].astype(np.int64).astype(object)
+    return ("strings", cells, np.isnan(values))
+
+
 def _describe(column, *, items, integers_as_codes):
     """The column as code_frame takes it."""
     dtype = column.dtype
@@ -99,18 +111,23 @@ def _describe(column, *, items, integers_as_codes):
         return ("keys", values.astype(np.int64, copy=False), None, None)
     if pd.api.types.is_float_dtype(dtype):
         whole = _whole_floats(column)
-        if whole is not None:
-            return whole
+        return whole if whole is not None else _floats(column)
     return _strings(column)
 
 
 def _as_is(column, name):
-    """A column the fit read as it is: its numbers, as they are."""
+    """A column the fit read as it is: its numbers, any that is not one of
+    the integers the fit could have read (a fraction, a missing value, one
+    beyond 32 bits) made NaN, which no such column holds: a value the fit
+    counted 0 times."""
     if not (pd.api.types.is_numeric_dtype(column.dtype)
             and not isinstance(column.dtype, pd.CategoricalDtype)):
         raise ValueError(f"X: column {name!r} must hold numbers: the fit read its integers "
                          f"as they are, got dtype {column.dtype}")
-    return ("as_is", column.to_numpy(dtype=np.float64, na_value=np.nan))
+    values = column.to_numpy(dtype=np.float64, na_value=np.nan)
+    with np.errstate(invalid="ignore"):
+        unseen = ~((values == np.trunc(values)) & (np.abs(values) < 2.0**31))
+    return ("as_is", np.where(unseen, np.nan, values))
 
 
 def _frame_columns(X):

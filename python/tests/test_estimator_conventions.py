@@ -115,6 +115,17 @@ def test_other_records_are_coded_with_the_fits_categories():
                           -np.array([3 / 4, 3 / 4, 0.0]) / 3)
 
 
+def test_avf_counts_what_an_integer_column_read_as_it_is_never_held_as_unseen():
+    fitted = pd.DataFrame({"a": [1, 1, 2, 2**40]})  # 2^40: coded as a category instead
+    other = pd.DataFrame({"a": [1.0, 1.5, np.nan, 2.0**40, 3e12, np.inf]})
+    avf = ko.AVF(n_outliers=1).fit(fitted)
+    assert list(avf.categories_[0]) == ["1", "2", "1099511627776"]
+    assert np.array_equal(avf.decision_function(other), [-0.5, 0, 0, -0.25, 0, 0])
+    as_is = ko.AVF(n_outliers=1).fit(fitted.iloc[:3])
+    assert as_is.categories_ == [None]
+    assert np.array_equal(as_is.decision_function(other), -np.array([2, 0, 0, 0, 0, 0]) / 3)
+
+
 @pytest.mark.parametrize("make", TRANSDUCTIVE)
 def test_greedy_and_local_search_cannot_score_other_records(make, table):
     estimator = make(n_outliers=3).fit(table)

@@ -97,6 +97,10 @@ CORE_CASES = [
     ("otey on 67 columns", lambda: ko.Otey(min_support=0.5, n_outliers=1), wide(67), ValueError,
      r"the Otey score counts the subsets of all the matrix's columns, which pass 64 bits beyond "
      r"66 columns; the input matrix has 67"),
+    ("an infinite entry for avf", lambda: ko.AVF(n_outliers=1),
+     np.array([[1.0, 2.0], [np.inf, 2.0]]), ValueError,
+     r"the input matrix holds inf at row 2, column 1; entries must truncate to integers from "
+     r"-2147483647 to 2147483647 \(NaN is a category of its own\)"),
     ("the miner's budget", lambda: fpof(min_support=0.0, memory_budget=4096), TABLE, MemoryError,
      r"mining at a minimum support of .* needs more than the memory budget .* raise the "
      r"minimum support"),
