@@ -46,7 +46,7 @@ except ImportError as error:
 from ._estimators import AVF, FPOF, GreedyEntropy, LocalSearchEntropy, Otey
 
 __all__ = ["FPOF", "Otey", "AVF", "GreedyEntropy", "LocalSearchEntropy"]
-__version__ = "0.1.0"
+__version__ = "1.1.0"  # the project's, project(VERSION) in CMakeLists.txt
 
 # A library's logger stays silent until the application configures logging.
 logging.getLogger("korvath_outliers").addHandler(logging.NullHandler())

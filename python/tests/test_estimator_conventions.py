@@ -194,3 +194,10 @@ def test_greedy_gives_the_order_of_its_picks(table):
     assert sorted(greedy.picks_.tolist()) == np.flatnonzero(greedy.labels_).tolist()
     # The first pick of k scans is the single pick of one scan.
     assert greedy.picks_[0] == ko.GreedyEntropy(n_outliers=1).fit(table).picks_[0]
+
+
+def test_the_version_is_the_projects():
+    from conftest import SOURCE_DIR
+    import re
+    cmake = (SOURCE_DIR / "CMakeLists.txt").read_text()
+    assert ko.__version__ == re.search(r"project\(\S+ VERSION (\S+)", cmake).group(1)
