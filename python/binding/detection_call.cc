@@ -7,6 +7,7 @@
 
 #include "core/detector.h"
 #include "core/text_sink.h"
+#include "comprex/comprex_detector.h"
 #include "entropy/selbrin_detectors.h"
 #include "itemsets/scoring/korvath_detectors.h"
 #include "learned_arrays.h"
@@ -40,6 +41,8 @@ Run RunMethod(const std::string& method, const TableView& table, const DetectorO
     run.result = DetectAvf(table, options, run.counts.get());
   } else if (method == "greedy") {
     run.result = DetectGreedy(table, options);
+  } else if (method == "comprex") {
+    run.result = DetectComprex(table, options);
   } else {
     run.result = DetectLocalSearch(table, options);
   }
@@ -78,7 +81,7 @@ double Threshold(const std::vector<double>& decision, const std::vector<int32_t>
 py::dict Detect(const std::string& method, const py::array& table,
                 const DetectionSettings& settings) {
   if (method != "fpof" && method != "otey" && method != "avf" && method != "greedy" &&
-      method != "local-search") {
+      method != "local-search" && method != "comprex") {
     throw py::value_error("no method named \"" + method + "\"");
   }
   const TableView view = ViewOfTable(table, "X");

@@ -43,9 +43,9 @@ except ImportError as error:
         "build it with CMake and import it from build/python, or install it with "
         "python3 -m pip install --no-build-isolation --no-deps --target DIR .") from error
 
-from ._estimators import AVF, FPOF, GreedyEntropy, LocalSearchEntropy, Otey
+from ._estimators import AVF, FPOF, CompreX, GreedyEntropy, LocalSearchEntropy, Otey
 
-__all__ = ["FPOF", "Otey", "AVF", "GreedyEntropy", "LocalSearchEntropy"]
+__all__ = ["FPOF", "Otey", "AVF", "GreedyEntropy", "LocalSearchEntropy", "CompreX"]
 __version__ = "1.1.0"  # the project's, project(VERSION) in CMakeLists.txt
 
 # A library's logger stays silent until the application configures logging.

@@ -408,3 +408,59 @@ class LocalSearchEntropy(_Transductive, _Detector):
     def __init__(self, n_outliers=None, contamination=None):
         self.n_outliers = n_outliers
         self.contamination = contamination
+
+
+class CompreX(_Transductive, _Detector):
+    """CompreX: the records whose encoding takes the most bits.
+
+    Groups the columns that depend on one another and gives each group a
+    code table of its value combinations, keeping a change only when it
+    shortens the whole description (Akoglu, Tong, Vreeken and Faloutsos,
+    CIKM 2012). A record's score is the number of bits its encoding takes;
+    higher is more outlying. Parameter-free. It cannot score other records.
+
+    Each column's categories are counted on their own, a missing value
+    being one more category.
+
+    Parameters
+    ----------
+    n_outliers : int, optional
+        k, the number of records to flag, from 0 to N. Give it or
+        contamination, not both.
+    contamination : float, optional
+        k = ceil(contamination x N), the product rounded to 9 decimals
+        first; from 0 to 1; 0.1 when neither it nor n_outliers is given.
+
+    Attributes
+    ----------
+    labels_ : numpy.ndarray of int32, shape (n_records,)
+        1 for the k records with the most bits, 0 for the others.
+    scores_ : numpy.ndarray of float64, shape (n_records,)
+        The bits each record's encoding takes.
+    decision_scores_ : numpy.ndarray of float64, shape (n_records,)
+        The scores as they are (higher is more outlying).
+    threshold_ : float
+        The lowest decision score among the flagged records (inf when k
+        is 0).
+    n_outliers_ : int
+        k.
+    milliseconds_ : float
+        The core's own time for the method.
+
+    Examples
+    --------
+    >>> import pandas as pd
+    >>> from korvath_outliers import CompreX
+    >>> X = pd.DataFrame({"colour": ["red", "red", "red", "blue"],
+    ...                   "size": ["S", "S", "S", "L"]})
+    >>> CompreX(n_outliers=1).fit_predict(X)
+    array([0, 0, 0, 1], dtype=int32)
+    """
+
+    _method = "comprex"
+    _title = "CompreX"
+    _writes_log = False
+
+    def __init__(self, n_outliers=None, contamination=None):
+        self.n_outliers = n_outliers
+        self.contamination = contamination

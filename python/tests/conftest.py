@@ -20,7 +20,7 @@ DATA_SETS = {
 
 # The tool's subcommands by the package's method names.
 CLI_METHOD = {"fpof": "fpof", "otey": "otey", "avf": "avf", "greedy": "greedy",
-              "local-search": "local-search"}
+              "local-search": "local-search", "comprex": "comprex"}
 
 
 def needs_tool():

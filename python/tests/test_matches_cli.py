@@ -23,6 +23,7 @@ ESTIMATOR = {
     "avf": lambda k, s: ko.AVF(n_outliers=k),
     "greedy": lambda k, s: ko.GreedyEntropy(n_outliers=k),
     "local-search": lambda k, s: ko.LocalSearchEntropy(n_outliers=k),
+    "comprex": lambda k, s: ko.CompreX(n_outliers=k),
 }
 
 # (data set, method, minimum support, k)
@@ -37,6 +38,7 @@ CASES = [
     ("breast-cancer", "fpof", 0.05, 40), ("breast-cancer", "fpof", 0.3, 1),
     ("breast-cancer", "otey", 0.1, 40), ("breast-cancer", "avf", None, 40),
     ("breast-cancer", "greedy", None, 10), ("breast-cancer", "local-search", None, 10),
+    ("votes", "comprex", None, 20), ("breast-cancer", "comprex", None, 40),
 ]
 
 RANDOM_CASES = [
