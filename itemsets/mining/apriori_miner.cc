@@ -89,7 +89,7 @@ void AprioriMiner::Run(double minimumFrequency, double minimumConfidence,
     ++k;
     Line("\n");
     Line("Generating the %u-item candidates.\n", k);
-    *candidateStats_ = GenerateCandidates(*trie, k - 1);
+    *candidateStats_ = GenerateCandidates(*trie, k - 1, CandidatesToReserve(k - 1));
   }
 
   // The bitsets have served; the provider's store comes next.
@@ -100,6 +100,17 @@ void AprioriMiner::Run(double minimumFrequency, double minimumConfidence,
   }
   budget_.Charge(itemsets * kExportBytesPerItemset, trie->Depth());
   ExportFrequentItemsets(*trie, provider);
+}
+
+// When every pair of siblings might not fit in what the budget has left,
+// the level is counted first, without memory: a level too large then fails
+// before a node of it exists (its block is charged at once), and one that
+// fits is made in one block.
+uint64_t AprioriMiner::CandidatesToReserve(uint32_t k) {
+  const uint64_t left = budget_.Limit() - std::min(budget_.Limit(), budget_.InUse());
+  const uint64_t bound = CandidateBound(*trie, k);
+  if (bound <= left / sizeof(TrieNode) / 4) return 0;
+  return CountCandidates(*trie, k);
 }
 
 bool AprioriMiner::PreferBitsets(const CandidateStats& stats) const {

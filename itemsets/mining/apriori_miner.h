@@ -72,6 +72,8 @@ class AprioriMiner {
 
   void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
   bool PreferBitsets(const CandidateStats& stats) const;
+  // How many (k+1)-candidates to make room for at once (0: grow as usual).
+  uint64_t CandidatesToReserve(uint32_t k);
 
   // Declared first: destroyed last, after everything it accounts for.
   MiningMemoryBudget budget_;

@@ -238,7 +238,7 @@ TEST(AprioriMinerTest, StopsAtItsMemoryBudgetNamingTheSupportAndTheLevel) {
   EXPECT_EQ(standalone::LiveBlocks(), liveBefore);
   EXPECT_EQ(std::string(message),
             "mining at a minimum support of 1 (1e-09 of 4 transactions) needs more than the "
-            "memory budget of 1 MiB at level 3; raise the minimum support\n");
+            "memory budget of 1 MiB at level 4; raise the minimum support\n");
 
   // The same rows with room enough mine as usual: 4 x (2^40 - 1) is out of
   // reach, but a threshold above 1 leaves nothing beyond the items.

@@ -154,13 +154,15 @@ void KeepJoinableSiblings(const ItemsetTrie& trie, size_t left, size_t end, cons
   }
 }
 
-// Appends the candidates P + {p, q} for p = `left` and q in `siblings`.
+// Appends the candidates P + {p, q} for p = `left` and q in `siblings`
+// (with `build` false only counts them).
 void AppendCandidates(ItemsetTrie& trie, TrieNodeRef parentNode, const TrieNode* joined,
-                      size_t left, const std::vector<uint32_t>& siblings, CandidateStats& stats) {
+                      size_t left, const std::vector<uint32_t>& siblings, bool build,
+                      CandidateStats& stats) {
   ++stats.parents;
   const uint32_t leftSupport = joined[left].counter;
   for (uint32_t right : siblings) {
-    trie.Append(joined[right].item, 0);
+    if (build) trie.Append(joined[right].item, 0);
     stats.supportBound += std::min(leftSupport, joined[right].counter);
   }
   stats.candidates += siblings.size();
@@ -169,26 +171,41 @@ void AppendCandidates(ItemsetTrie& trie, TrieNodeRef parentNode, const TrieNode*
 }
 
 // Starts the runs of the children of P (node `parent`) in the new level
-// and appends the candidates under P.
+// and appends the candidates under P; with `build` false only counts them,
+// touching nothing of the trie.
 void JoinChildren(ItemsetTrie& trie, TrieLevelWalk& walk, size_t parent, JoinState& state,
-                  std::vector<uint32_t>& siblings, CandidateStats& stats) {
+                  std::vector<uint32_t>& siblings, bool build, CandidateStats& stats) {
   const TrieNodeRef parentNode{state.parentLevel, static_cast<uint32_t>(parent)};
   const size_t begin = trie.ChildBegin(parentNode);
   const size_t end = trie.ChildEnd(parentNode);
   const bool joinable = end - begin >= 2 && OpenSubsetCursors(trie, walk, parent, state);
   for (size_t left = begin; left < end; ++left) {
-    trie.BeginChildren(left);
+    if (build) trie.BeginChildren(left);
     if (!joinable || left + 1 == end) continue;
     if (!FindSubsetsWithP(state.joined[left].item, state)) continue;
     KeepJoinableSiblings(trie, left, end, state, siblings);
     if (siblings.empty()) continue;
-    AppendCandidates(trie, parentNode, state.joined, left, siblings, stats);
+    AppendCandidates(trie, parentNode, state.joined, left, siblings, build, stats);
   }
+}
+
+
+// The join of every parent, building the level or only counting it.
+CandidateStats JoinLevel(ItemsetTrie& trie, uint32_t k, bool build) {
+  CandidateStats stats;
+  JoinState state(trie, k);
+  std::vector<uint32_t> siblings;
+  TrieLevelWalk walk(trie, state.parentLevel);
+  const size_t parents = trie.LevelSize(state.parentLevel);
+  for (size_t parent = 0; parent < parents; ++parent) {
+    JoinChildren(trie, walk, parent, state, siblings, build, stats);
+  }
+  return stats;
 }
 
 }  // namespace
 
-CandidateStats GenerateCandidates(ItemsetTrie& trie, uint32_t k) {
+CandidateStats GenerateCandidates(ItemsetTrie& trie, uint32_t k, uint64_t expected) {
   CandidateStats stats;
   if (k == 1) {
     if (trie.LevelSize(1) > 0) trie.SetDepth(2);
@@ -196,16 +213,27 @@ CandidateStats GenerateCandidates(ItemsetTrie& trie, uint32_t k) {
   }
   if (trie.Depth() != k || trie.LevelCount() != k) return stats;
 
-  trie.OpenLevel(trie.LevelSize(k) / 4, k + 1);
-  JoinState state(trie, k);
-  std::vector<uint32_t> siblings;
-  TrieLevelWalk walk(trie, state.parentLevel);
-  const size_t parents = trie.LevelSize(state.parentLevel);
-  for (size_t parent = 0; parent < parents; ++parent) {
-    JoinChildren(trie, walk, parent, state, siblings, stats);
-  }
+  trie.OpenLevel(expected != 0 ? expected : trie.LevelSize(k) / 4, k + 1);
+  stats = JoinLevel(trie, k, true);
   if (trie.CloseLevel() > 0) trie.SetDepth(k + 1);
   return stats;
+}
+
+uint64_t CountCandidates(ItemsetTrie& trie, uint32_t k) {
+  if (k < 2 || trie.Depth() != k || trie.LevelCount() != k) return 0;
+  return JoinLevel(trie, k, false).candidates;
+}
+
+uint64_t CandidateBound(const ItemsetTrie& trie, uint32_t k) {
+  if (k < 2 || trie.LevelCount() < k) return 0;
+  uint64_t bound = 0;
+  const size_t parents = trie.LevelSize(k - 1);
+  for (size_t parent = 0; parent < parents; ++parent) {
+    const TrieNodeRef node{k - 1, static_cast<uint32_t>(parent)};
+    const uint64_t children = trie.ChildEnd(node) - trie.ChildBegin(node);
+    bound += children * (children - (children > 0 ? 1 : 0)) / 2;
+  }
+  return bound;
 }
 
 bool AllSubsetsFrequent(const ItemsetTrie& trie, const ItemSet& candidate) {

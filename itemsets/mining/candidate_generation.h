@@ -34,8 +34,18 @@ struct CandidateStats {
 // a frequent item). Does nothing when the trie holds no k-itemset (root
 // depth != k). A candidate joins two k-itemsets that share their first
 // k - 1 items, and is kept when every other k-subset is frequent too.
-// REQUIRES: k >= 1.
-CandidateStats GenerateCandidates(ItemsetTrie& trie, uint32_t k);
+// `expected`, when not 0, is the number of candidates the level will hold
+// (CountCandidates), so that it is made in one block. REQUIRES: k >= 1.
+CandidateStats GenerateCandidates(ItemsetTrie& trie, uint32_t k, uint64_t expected = 0);
+
+// The number of (k+1)-item candidates GenerateCandidates would append,
+// found by the same join without appending anything: no memory for them is
+// needed. 0 where GenerateCandidates would append nothing. REQUIRES: k >= 2.
+uint64_t CountCandidates(ItemsetTrie& trie, uint32_t k);
+
+// An upper bound of that number, in one pass over the parents: every pair of
+// children of a (k-1)-itemset. REQUIRES: k >= 2.
+uint64_t CandidateBound(const ItemsetTrie& trie, uint32_t k);
 
 // The downward-closure test as a plain look-up: every subset one item
 // smaller, other than the two that drop one of the two largest items, is

@@ -198,7 +198,17 @@ TEST(CandidateGenerationTest, TheJoinMatchesTheLiteralSubsetTestOnRandomTries) {
         }
       }
     }
-    const CandidateStats stats = GenerateCandidates(*trie, depth);
+    // Counting first touches nothing and finds the same number; every pair
+    // of siblings bounds it.
+    const TrieContents before = Snapshot(*trie);
+    const uint64_t counted = depth >= 2 ? CountCandidates(*trie, depth) : 0;
+    EXPECT_EQ(Snapshot(*trie), before) << "seed " << seed;
+    if (depth >= 2) {
+      EXPECT_EQ(counted, expected.size() - contents.size()) << "seed " << seed;
+      EXPECT_GE(CandidateBound(*trie, depth), counted) << "seed " << seed;
+    }
+    // Made in one block of the counted size: the same level.
+    const CandidateStats stats = GenerateCandidates(*trie, depth, counted);
     EXPECT_EQ(Snapshot(*trie), expected) << "seed " << seed;
     EXPECT_EQ(stats.candidates, expected.size() - contents.size()) << "seed " << seed;
     EXPECT_EQ(stats.supportBound, bound) << "seed " << seed;
