@@ -108,8 +108,12 @@ void AprioriMiner::Run(double minimumFrequency, double minimumConfidence,
 // fits is made in one block.
 uint64_t AprioriMiner::CandidatesToReserve(uint32_t k) {
   const uint64_t left = budget_.Limit() - std::min(budget_.Limit(), budget_.InUse());
-  const uint64_t bound = CandidateBound(*trie, k);
-  if (bound <= left / sizeof(TrieNode) / 4) return 0;
+  const uint64_t room = left / sizeof(TrieNode) / 4;
+  // No parent has more children than there are frequent items: most levels
+  // are cleared without a pass over their parents.
+  const uint64_t crude = uint64_t{trie->LevelSize(k)} * (trie->LevelSize(1) / 2 + 1);
+  if (crude <= room) return 0;
+  if (CandidateBound(*trie, k) <= room) return 0;
   return CountCandidates(*trie, k);
 }
 
