@@ -12,7 +12,6 @@
 #include "host/mex_door.h"
 #include "host/scalar_input.h"
 #include "itemsets/gateway/tessar_apriori_data_provider.h"
-#include "itemsets/mining/mining_memory_budget.h"
 #include "itemsets/scoring/korvath_detectors.h"
 
 namespace {

@@ -12,11 +12,10 @@
 // flags and scores are N x 1 (all zero when nothing ran or the method
 // refused because k is not smaller than N, which prints "error"); the time
 // is the method's wall-clock milliseconds. Only the first
-// min(3, max(nlhs, 1)) outputs are stored. Bad inputs print their reason
-// through mexPrintf and raise the host error with no output set. Mining that
-// would pass its memory budget (a quarter of physical memory, see
-// mining_memory_budget.h) raises the host error with a message that names
-// the support and the level. The call keeps nothing: every call mines and
+// min(3, max(nlhs, 1)) outputs are stored. Bad inputs raise the host error
+// "Korvath:badInput" with the reason as its text and no output set. Mining
+// that would pass its memory budget (mining_memory_budget.h) raises the host
+// error with a message that names the support and the level. The call keeps nothing: every call mines and
 // scores from scratch.
 #pragma once
 
@@ -25,6 +24,7 @@
 #include "host/mex_api.h"
 
 void KorvathGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
-// The same call with the miner held to `miningBudget` bytes.
+// The same call with the miner held to `miningBudget` bytes (0: the
+// default budget).
 void KorvathGatewayWithBudget(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
                               uint64_t miningBudget);

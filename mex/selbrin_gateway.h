@@ -12,17 +12,17 @@
 // or below 0 is reported by one printed line and gives all-zero flags (and
 // scores) with the measured time.
 //
-// Fewer than four inputs, an unreadable scalar or a bad data matrix: the
-// reason is printed, then the host error is raised, with no output set.
+// Fewer than four inputs, an unreadable scalar, a bad data matrix or an
+// entry that is no code: the host error "Selbrin:badInput" with the reason
+// as its text, no output set.
 // Every other failure (memory included) raises the host error with its text
 // after the call's objects are released. Nothing outlives the call.
 #pragma once
 
 #include <cstdint>
 
-#include "host/mex_api.h"
-
 #include "core/detector.h"
+#include "host/mex_api.h"
 
 // The call: reads the inputs, runs the detector of the algorithm number
 // (entropy/selbrin_detectors.h) and stores its outputs.

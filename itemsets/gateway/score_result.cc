@@ -2,8 +2,6 @@
 
 void ScoreResult::AllocateArrays(int32_t count) {
   const size_t n = count < 0 ? 0 : static_cast<size_t>(count);
-  std::vector<int32_t>().swap(flags);
-  std::vector<double>().swap(scores);
   scores.assign(n, 0.0);
   flags.assign(n, 0);
 }

@@ -16,7 +16,7 @@ struct ScoreResult {
   ScoreResult(const ScoreResult&) = delete;
   ScoreResult& operator=(const ScoreResult&) = delete;
 
-  // Replaces any arrays held by `count` zero scores and zero flags.
+  // Sets the arrays to `count` zero scores and zero flags.
   void AllocateArrays(int32_t count);
   bool HasArrays() const { return !scores.empty() || !flags.empty(); }
 
