@@ -1,12 +1,14 @@
 // korvath_outliers._core: the package's door to the cores. Four calls, each
 // a thin wrapper (the Python side checks the arguments and makes the
 // tables): detect (detection_call.h), score (record_scoring_call.h),
-// code_frame and code_frame_with (frame_coding_call.h).
+// code_frame and code_frame_with (frame_coding_call.h); and the calls of
+// korvath_outliers.distributed (distributed_calls.h).
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include "detection_call.h"
+#include "distributed_calls.h"
 #include "frame_coding_call.h"
 #include "record_scoring_call.h"
 
@@ -43,4 +45,5 @@ PYBIND11_MODULE(_core, module) {
   module.def("code_frame_with", &CodeFrameWith, py::arg("columns"), py::arg("categories"),
              py::kw_only(), py::arg("items"),
              "Codes the described columns of other records with a fit's categories.");
+  DefineDistributedCalls(module);
 }

@@ -1,0 +1,69 @@
+// The counting a worker of a distributed FPOF or Otey run does over its
+// block of rows, one round per level of the miner (count distribution):
+//
+//   level 1   CountBlockItems: how many of the block's rows hold each item
+//             value, and how many rows hold any item;
+//   then      RecodeBlock: the block's rows as the miner keeps them (the
+//             distinct recoded transactions with two frequent items or
+//             more, with their multiplicities), made once from the
+//             frequent items and kept on the worker for the later rounds;
+//   level 2   CountBlockPairs: every pair of frequent items the block holds;
+//   level k   CountBlockCandidates: each candidate of the level, as the
+//             driver made them (count_distribution_miner.h).
+//
+// Every count merges by addition, in any order and grouping. The byte forms
+// are varints (core/varint_bytes.h): items and pairs by ascending gaps, the
+// candidates' counts in the candidates' order, so a round costs bytes in
+// proportion to the values, pairs or candidates, not to the rows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/table_view.h"
+
+// Level 1 of a block.
+struct ItemSupportCounts {
+  uint64_t transactions = 0;  // rows holding at least one item
+  std::vector<std::pair<uint32_t, uint64_t>> items;  // (item value, rows), ascending values
+};
+
+// Pairs {i, j} of item codes, i < j, as the key i * itemCount + j, ascending.
+struct PairCounts {
+  uint64_t itemCount = 0;
+  std::vector<std::pair<uint64_t, uint64_t>> pairs;  // (key, rows)
+};
+
+// REQUIRES: the block passes CheckItemValues (tessar_apriori_data_provider.h).
+ItemSupportCounts CountBlockItems(const TableView& block);
+std::string ItemSupportsToBytes(const ItemSupportCounts& counts);
+bool ItemSupportsFromBytes(std::string_view bytes, ItemSupportCounts& counts, std::string& why);
+void AddItemSupports(ItemSupportCounts& into, const ItemSupportCounts& from);
+
+// The block's distinct recoded transactions, as bytes that the counts below
+// read; `valueByCode` holds the item value of each frequent item's code.
+// REQUIRES: as CountBlockItems.
+std::string RecodeBlock(const TableView& block, const std::vector<uint32_t>& valueByCode);
+
+// The pairs of a recoded block over `itemCount` frequent items. False with
+// `why` for bytes RecodeBlock did not write for that many items.
+bool CountBlockPairs(std::string_view recoded, uint32_t itemCount, PairCounts& counts,
+                     std::string& why);
+std::string PairCountsToBytes(const PairCounts& counts);
+bool PairCountsFromBytes(std::string_view bytes, PairCounts& counts, std::string& why);
+// REQUIRES: the same itemCount.
+void AddPairCounts(PairCounts& into, const PairCounts& from);
+
+// The counts of the k-item candidates (k >= 3) `candidates`, k ascending
+// codes each, in lexicographic order (as CountDistributionMiner lists
+// them), over a recoded block; false with `why` for bytes or candidates
+// that are not such.
+bool CountBlockCandidates(std::string_view recoded, uint32_t itemCount, uint32_t k,
+                          const std::vector<uint32_t>& candidates, std::vector<uint64_t>& counts,
+                          std::string& why);
+std::string CandidateCountsToBytes(const std::vector<uint64_t>& counts);
+bool CandidateCountsFromBytes(std::string_view bytes, std::vector<uint64_t>& counts,
+                              std::string& why);
