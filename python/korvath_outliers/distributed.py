@@ -56,6 +56,7 @@ raise NotImplementedError saying so.
 
 import math
 import time
+import warnings
 
 import numpy as np
 import pandas as pd
@@ -338,8 +339,18 @@ class _DistributedDetector(_ScoresOtherRecords, BaseEstimator):
         self : object
             The fitted estimator.
         """
-        dask, da, _, _ = _dask()
         self._check_settings()
+        with warnings.catch_warnings():
+            # The candidates, codebook and learned counts travel in the task
+            # graph on purpose: the scheduler keeps them, so a lost worker's
+            # tasks can be run again elsewhere (scattered data has no such
+            # lineage).
+            warnings.filterwarnings("ignore", message="Large object of size",
+                                    category=UserWarning)
+            return self._fit(X)
+
+    def _fit(self, X):
+        dask, da, _, _ = _dask()
         started = time.perf_counter()
         client = _client_for(self)
         blocks = _blocks_of(X, client, self._itemsets, self._method == "avf")
