@@ -27,6 +27,7 @@ class ByteWriter {
 // bytes that come back from a caller may be anything.
 class ByteReader {
  public:
+  // REQUIRES: the bytes outlive the reader (it reads them in place).
   explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
   bool Unsigned(uint64_t& value);
   bool Signed(int64_t& value);
