@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "entropy/code_block_avf.h"
+#include "entropy/learned_avf_scoring.h"
 #include "entropy/selbrin_detectors.h"
 
 namespace {
@@ -66,6 +69,33 @@ TEST(PartitionValueCounts, AddUpToTheSingleMachineFitsCounts) {
     EXPECT_EQ(spread.codes, one.codes);
     EXPECT_EQ(spread.counts, one.counts);
   }
+}
+
+TEST(CodeBlockAvf, CountsAndScoresAsTheFloat64Table) {
+  const uint32_t rows = 300;
+  const uint32_t columns = 6;  // a group of four and two more
+  std::mt19937 random(5);
+  std::vector<int16_t> codes(size_t(rows) * columns);
+  std::vector<double> values(codes.size());
+  for (size_t e = 0; e < codes.size(); ++e) {
+    codes[e] = static_cast<int16_t>(e % columns == 5 ? (random() % 3) * 20000 - 20000
+                                                     : static_cast<int>(random() % 5) - 1);
+    values[e] = codes[e];
+  }
+  const TableView table{values.data(), rows, columns};
+  PartitionValueCounts fromFloats;
+  PartitionValueCounts fromCodes;
+  ASSERT_EQ(CountBlockValues(table, 0, fromFloats).refusal.kind, RefusalKind::kNone);
+  CountCodeBlock(codes.data(), rows, columns, fromCodes);
+  EXPECT_EQ(ValueCountsToBytes(fromCodes), ValueCountsToBytes(fromFloats));
+  LearnedValueCounts learned;
+  std::string why;
+  ASSERT_TRUE(LearnMergedValueCounts(fromCodes, learned, why));
+  const RecordScores expected = ScoreAvfRecords(learned, table);
+  const RecordScores scored = ScoreCodeBlock(learned, codes.data(), rows, columns);
+  ASSERT_EQ(scored.scores.size(), expected.scores.size());
+  EXPECT_EQ(std::memcmp(scored.scores.data(), expected.scores.data(), rows * sizeof(double)), 0);
+  EXPECT_TRUE(ScoreCodeBlock(learned, codes.data(), rows / 2, columns - 1).Refused());
 }
 
 TEST(PartitionValueCounts, NameABadEntryAtItsRowInTheWholeTable) {

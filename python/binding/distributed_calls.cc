@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/partition_extremes.h"
+#include "entropy/code_block_avf.h"
 #include "entropy/partition_value_counts.h"
 #include "itemsets/gateway/tessar_apriori_data_provider.h"
 #include "itemsets/mining/mining_memory_budget.h"
@@ -135,6 +136,30 @@ ScoreDirection Direction(bool lowerIsOutlying) {
   return lowerIsOutlying ? ScoreDirection::kLowerIsOutlying : ScoreDirection::kHigherIsOutlying;
 }
 
+// Calls run(codes, rows, columns) without the GIL on a two-dimensional,
+// Fortran-ordered int16 or int32 array.
+template <class Run>
+void CodesCall(const py::array& block, Run run) {
+  if (block.ndim() != 2 || (block.flags() & py::array::f_style) == 0 ||
+      block.shape(0) > static_cast<py::ssize_t>(UINT32_MAX) ||
+      block.shape(1) > static_cast<py::ssize_t>(UINT32_MAX)) {
+    throw py::type_error("the block must be a Fortran-ordered two-dimensional code array");
+  }
+  const auto rows = static_cast<uint32_t>(block.shape(0));
+  const auto columns = static_cast<uint32_t>(block.shape(1));
+  if (block.dtype().is(py::dtype::of<int16_t>())) {
+    const auto* codes = static_cast<const int16_t*>(block.data());
+    py::gil_scoped_release release;
+    run(codes, rows, columns);
+  } else if (block.dtype().is(py::dtype::of<int32_t>())) {
+    const auto* codes = static_cast<const int32_t*>(block.data());
+    py::gil_scoped_release release;
+    run(codes, rows, columns);
+  } else {
+    throw py::type_error("the block must hold int16 or int32 codes");
+  }
+}
+
 using Scores = py::array_t<double, py::array::c_style | py::array::forcecast>;
 using Records = py::array_t<uint64_t, py::array::c_style | py::array::forcecast>;
 
@@ -161,6 +186,31 @@ void DefineDistributedCalls(py::module_& module) {
       py::arg("table"), py::arg("first_row"),
       "AVF's value counts of a block as bytes, or (column, row, message) for its first bad "
       "entry.");
+  module.def(
+      "count_codes",
+      [](const py::array& block) {
+        std::string bytes;
+        CodesCall(block, [&](const auto* codes, uint32_t rows, uint32_t columns) {
+          PartitionValueCounts counts;
+          CountCodeBlock(codes, rows, columns, counts);
+          bytes = ValueCountsToBytes(counts);
+        });
+        return py::bytes(bytes);
+      },
+      py::arg("block"), "AVF's value counts of a Fortran-ordered int16 or int32 code block.");
+  module.def(
+      "score_codes",
+      [](const py::object& learned, const py::array& block) {
+        const LearnedValueCounts counts = ValueCountsFromPython(learned, "the fitted value counts");
+        RecordScores scores;
+        CodesCall(block, [&](const auto* codes, uint32_t rows, uint32_t columns) {
+          scores = ScoreCodeBlock(counts, codes, rows, columns);
+        });
+        if (scores.Refused()) throw py::value_error(scores.refusal.message);
+        return ToNumpy(std::move(scores.scores));
+      },
+      py::arg("learned"), py::arg("block"),
+      "AVF scores of a Fortran-ordered int16 or int32 code block against learned counts.");
   module.def(
       "learn_value_counts",
       [](const std::vector<std::string>& parts) {

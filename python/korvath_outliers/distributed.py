@@ -150,6 +150,23 @@ def _block_table(block):
     return np.asfortranarray(np.asarray(block), dtype=np.float64)
 
 
+def _code_block(block):
+    """A partition of small integers as AVF's code path reads it (a quarter
+    of the float64 table's bytes, and no conversion of each entry); int32
+    holding INT32_MIN, which is no code, goes the float64 way and is
+    refused there by name."""
+    array = np.asarray(block)
+    if array.dtype.itemsize <= 2 and array.dtype != np.uint16:
+        return np.asfortranarray(array, dtype=np.int16)
+    if array.dtype == np.int32 and array.size and array.min() == np.iinfo(np.int32).min:
+        return _block_table(array)
+    return np.asfortranarray(array, dtype=np.int32)
+
+
+# Integer dtypes whose every value is a code of its own.
+_CODE_DTYPES = {np.dtype(t) for t in (np.bool_, np.int8, np.uint8, np.int16, np.uint16, np.int32)}
+
+
 def _partition_categories(frame, items, integers_as_codes):
     """(rows, per-column categories in first-appearance order) of a partition."""
     if frame.shape[0] == 0:
@@ -165,6 +182,8 @@ def _coded_partition(frame, codebook, items):
 
 
 def _count_values(table, first_row):
+    if table.dtype != np.float64:
+        return _core.count_codes(table)
     return _core.count_values(table, first_row)
 
 
@@ -186,6 +205,8 @@ def _count_candidates(recoded, item_count, k, candidates):
 
 
 def _score(method, learned, table):
+    if table.dtype != np.float64:
+        return _core.score_codes(learned, table)
     return _core.score(method, learned, table)
 
 
@@ -230,7 +251,7 @@ class _Blocks:
         self.records = int(sum(rows))
 
 
-def _array_blocks(X, client):
+def _array_blocks(X, client, codes):
     dask, da, _, _ = _dask()
     if X.ndim != 2:
         raise ValueError(f"X must be a two-dimensional table (records x columns), got an array "
@@ -243,7 +264,8 @@ def _array_blocks(X, client):
     if len(X.chunks[1]) != 1:
         X = X.rechunk({1: -1})
     blocks = X.to_delayed()[:, 0].tolist()
-    tables = [dask.delayed(_block_table)(block) for block in blocks]
+    read = _code_block if codes and X.dtype in _CODE_DTYPES else _block_table
+    tables = [dask.delayed(read)(block) for block in blocks]
     return _Blocks(tables, [int(size) for size in X.chunks[0]], int(X.shape[1]), None)
 
 
@@ -282,7 +304,7 @@ def _blocks_of(X, client, items, integers_as_codes):
                              "without columns")
         return _frame_blocks(X, client, items, integers_as_codes)
     if isinstance(X, da.Array):
-        return _array_blocks(X, client)
+        return _array_blocks(X, client, codes=integers_as_codes)
     raise TypeError(f"X must be a dask.dataframe.DataFrame or a dask.array.Array partitioned "
                     f"by rows, got {type(X).__name__}; the estimators of korvath_outliers "
                     f"take tables that one machine holds")

@@ -127,6 +127,19 @@ def test_coded_arrays_give_the_single_machine_bits(client, method, support, k, p
     assert spread.scores_.chunks == (array.chunks[0],)
 
 
+@pytest.mark.parametrize("dtype", [np.bool_, np.uint8, np.int16, np.uint16, np.int32])
+def test_integer_codes_give_the_single_machine_bits(client, dtype):
+    random = np.random.default_rng(13)
+    info = np.iinfo(dtype) if dtype != np.bool_ else None
+    low, high = (0, 2) if info is None else (max(info.min, -3), min(info.max, 5) + 1)
+    codes = random.integers(low, high, size=(301, 6)).astype(dtype)
+    if info is not None:
+        codes[7, 2] = info.max  # a code far from the others: a hashed table
+    single = ko.AVF(n_outliers=30).fit(codes)
+    spread = kd.AVF(n_outliers=30).fit(da.from_array(codes, chunks=(50, 6)))
+    assert_same_fit(single, spread)
+
+
 def test_progress_text_is_the_single_machines(client, capsys):
     table = TABLES["random1"]()
     ko.FPOF(min_support=0.05, n_outliers=5, verbose=True).fit(table)
@@ -174,6 +187,14 @@ def test_k_outside_the_methods_range_is_refused_as_on_one_machine(client, method
     single, spread = estimators(method, 0.1, k)
     expected = one_line_error(lambda: single.fit(table))
     assert one_line_error(lambda: spread.fit(da.from_array(table, chunks=(100, 7)))) == expected
+
+
+def test_int32_holding_no_code_is_refused_as_on_one_machine(client):
+    codes = np.zeros((100, 3), dtype=np.int32)
+    codes[60, 1] = np.iinfo(np.int32).min
+    expected = one_line_error(lambda: ko.AVF(n_outliers=3).fit(codes))
+    spread = kd.AVF(n_outliers=3)
+    assert one_line_error(lambda: spread.fit(da.from_array(codes, chunks=(30, 3)))) == expected
 
 
 def test_an_entry_that_is_no_code_is_refused_as_on_one_machine(client):
