@@ -86,16 +86,27 @@ TEST(CodeBlockAvf, CountsAndScoresAsTheFloat64Table) {
   PartitionValueCounts fromFloats;
   PartitionValueCounts fromCodes;
   ASSERT_EQ(CountBlockValues(table, 0, fromFloats).refusal.kind, RefusalKind::kNone);
-  CountCodeBlock(codes.data(), rows, columns, fromCodes);
+  CountCodeBlock(codes.data(), rows, columns, false, fromCodes);
   EXPECT_EQ(ValueCountsToBytes(fromCodes), ValueCountsToBytes(fromFloats));
+  std::vector<int16_t> byRow(codes.size());
+  for (uint32_t r = 0; r < rows; ++r) {
+    for (uint32_t c = 0; c < columns; ++c) byRow[r * columns + c] = codes[r + c * rows];
+  }
+  PartitionValueCounts fromRows;
+  CountCodeBlock(byRow.data(), rows, columns, true, fromRows);
+  EXPECT_EQ(ValueCountsToBytes(fromRows), ValueCountsToBytes(fromFloats));
   LearnedValueCounts learned;
   std::string why;
   ASSERT_TRUE(LearnMergedValueCounts(fromCodes, learned, why));
   const RecordScores expected = ScoreAvfRecords(learned, table);
-  const RecordScores scored = ScoreCodeBlock(learned, codes.data(), rows, columns);
-  ASSERT_EQ(scored.scores.size(), expected.scores.size());
-  EXPECT_EQ(std::memcmp(scored.scores.data(), expected.scores.data(), rows * sizeof(double)), 0);
-  EXPECT_TRUE(ScoreCodeBlock(learned, codes.data(), rows / 2, columns - 1).Refused());
+  for (const bool rowMajor : {false, true}) {
+    const RecordScores scored = ScoreCodeBlock(learned, rowMajor ? byRow.data() : codes.data(),
+                                               rows, columns, rowMajor);
+    ASSERT_EQ(scored.scores.size(), expected.scores.size());
+    EXPECT_EQ(std::memcmp(scored.scores.data(), expected.scores.data(), rows * sizeof(double)), 0)
+        << rowMajor;
+  }
+  EXPECT_TRUE(ScoreCodeBlock(learned, codes.data(), rows / 2, columns - 1, false).Refused());
 }
 
 TEST(PartitionValueCounts, NameABadEntryAtItsRowInTheWholeTable) {

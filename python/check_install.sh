@@ -15,6 +15,7 @@ PYTHONPATH="$target" "$python" - "$source/data/votes.csv" <<'PYTHON'
 import sys
 import pandas as pd
 import korvath_outliers as ko
+import korvath_outliers.distributed  # noqa: F401  (installed beside it)
 votes = pd.read_csv(sys.argv[1], dtype=str, keep_default_na=False)
 avf = ko.AVF(n_outliers=20).fit(votes.drop(columns="class"))
 flagged = votes["class"][avf.labels_ == 1]

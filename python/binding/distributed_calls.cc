@@ -136,25 +136,26 @@ ScoreDirection Direction(bool lowerIsOutlying) {
   return lowerIsOutlying ? ScoreDirection::kLowerIsOutlying : ScoreDirection::kHigherIsOutlying;
 }
 
-// Calls run(codes, rows, columns) without the GIL on a two-dimensional,
-// Fortran-ordered int16 or int32 array.
+// Calls run(codes, rows, columns, rowMajor) without the GIL on a
+// two-dimensional, C- or Fortran-ordered int16 or int32 array.
 template <class Run>
 void CodesCall(const py::array& block, Run run) {
-  if (block.ndim() != 2 || (block.flags() & py::array::f_style) == 0 ||
+  const bool rowMajor = (block.flags() & py::array::c_style) != 0;
+  if (block.ndim() != 2 || (!rowMajor && (block.flags() & py::array::f_style) == 0) ||
       block.shape(0) > static_cast<py::ssize_t>(UINT32_MAX) ||
       block.shape(1) > static_cast<py::ssize_t>(UINT32_MAX)) {
-    throw py::type_error("the block must be a Fortran-ordered two-dimensional code array");
+    throw py::type_error("the block must be a C- or Fortran-ordered two-dimensional code array");
   }
   const auto rows = static_cast<uint32_t>(block.shape(0));
   const auto columns = static_cast<uint32_t>(block.shape(1));
   if (block.dtype().is(py::dtype::of<int16_t>())) {
     const auto* codes = static_cast<const int16_t*>(block.data());
     py::gil_scoped_release release;
-    run(codes, rows, columns);
+    run(codes, rows, columns, rowMajor);
   } else if (block.dtype().is(py::dtype::of<int32_t>())) {
     const auto* codes = static_cast<const int32_t*>(block.data());
     py::gil_scoped_release release;
-    run(codes, rows, columns);
+    run(codes, rows, columns, rowMajor);
   } else {
     throw py::type_error("the block must hold int16 or int32 codes");
   }
@@ -190,27 +191,27 @@ void DefineDistributedCalls(py::module_& module) {
       "count_codes",
       [](const py::array& block) {
         std::string bytes;
-        CodesCall(block, [&](const auto* codes, uint32_t rows, uint32_t columns) {
+        CodesCall(block, [&](const auto* codes, uint32_t rows, uint32_t columns, bool rowMajor) {
           PartitionValueCounts counts;
-          CountCodeBlock(codes, rows, columns, counts);
+          CountCodeBlock(codes, rows, columns, rowMajor, counts);
           bytes = ValueCountsToBytes(counts);
         });
         return py::bytes(bytes);
       },
-      py::arg("block"), "AVF's value counts of a Fortran-ordered int16 or int32 code block.");
+      py::arg("block"), "AVF's value counts of a C- or Fortran-ordered int16 or int32 code block.");
   module.def(
       "score_codes",
       [](const py::object& learned, const py::array& block) {
         const LearnedValueCounts counts = ValueCountsFromPython(learned, "the fitted value counts");
         RecordScores scores;
-        CodesCall(block, [&](const auto* codes, uint32_t rows, uint32_t columns) {
-          scores = ScoreCodeBlock(counts, codes, rows, columns);
+        CodesCall(block, [&](const auto* codes, uint32_t rows, uint32_t columns, bool rowMajor) {
+          scores = ScoreCodeBlock(counts, codes, rows, columns, rowMajor);
         });
         if (scores.Refused()) throw py::value_error(scores.refusal.message);
         return ToNumpy(std::move(scores.scores));
       },
       py::arg("learned"), py::arg("block"),
-      "AVF scores of a Fortran-ordered int16 or int32 code block against learned counts.");
+      "AVF scores of a C- or Fortran-ordered int16 or int32 code block against learned counts.");
   module.def(
       "learn_value_counts",
       [](const std::vector<std::string>& parts) {

@@ -151,16 +151,20 @@ def _block_table(block):
 
 
 def _code_block(block):
-    """A partition of small integers as AVF's code path reads it (a quarter
-    of the float64 table's bytes, and no conversion of each entry); int32
-    holding INT32_MIN, which is no code, goes the float64 way and is
-    refused there by name."""
+    """A partition of small integers as AVF's code path reads it, in its
+    own layout (C or Fortran order) and, for int16 and int32, in place: no
+    conversion of each entry to float64. int32 holding INT32_MIN, which is
+    no code, goes the float64 way and is refused there by name."""
     array = np.asarray(block)
     if array.dtype.itemsize <= 2 and array.dtype != np.uint16:
-        return np.asfortranarray(array, dtype=np.int16)
-    if array.dtype == np.int32 and array.size and array.min() == np.iinfo(np.int32).min:
+        wanted = np.int16
+    elif array.dtype == np.int32 and array.size and array.min() == np.iinfo(np.int32).min:
         return _block_table(array)
-    return np.asfortranarray(array, dtype=np.int32)
+    else:
+        wanted = np.int32
+    if array.flags.f_contiguous and not array.flags.c_contiguous:
+        return np.asfortranarray(array, dtype=wanted)
+    return np.ascontiguousarray(array, dtype=wanted)
 
 
 # Integer dtypes whose every value is a code of its own.

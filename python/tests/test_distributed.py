@@ -127,8 +127,9 @@ def test_coded_arrays_give_the_single_machine_bits(client, method, support, k, p
     assert spread.scores_.chunks == (array.chunks[0],)
 
 
+@pytest.mark.parametrize("order", ["C", "F"])
 @pytest.mark.parametrize("dtype", [np.bool_, np.uint8, np.int16, np.uint16, np.int32])
-def test_integer_codes_give_the_single_machine_bits(client, dtype):
+def test_integer_codes_give_the_single_machine_bits(client, dtype, order):
     random = np.random.default_rng(13)
     info = np.iinfo(dtype) if dtype != np.bool_ else None
     low, high = (0, 2) if info is None else (max(info.min, -3), min(info.max, 5) + 1)
@@ -136,7 +137,9 @@ def test_integer_codes_give_the_single_machine_bits(client, dtype):
     if info is not None:
         codes[7, 2] = info.max  # a code far from the others: a hashed table
     single = ko.AVF(n_outliers=30).fit(codes)
-    spread = kd.AVF(n_outliers=30).fit(da.from_array(codes, chunks=(50, 6)))
+    # Fortran-ordered blocks: whole columns of a Fortran-ordered array.
+    blocks = da.from_array(np.asarray(codes, order=order), chunks=(50 if order == "C" else 301, 6))
+    spread = kd.AVF(n_outliers=30).fit(blocks)
     assert_same_fit(single, spread)
 
 
