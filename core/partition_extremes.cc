@@ -6,6 +6,10 @@
 
 namespace {
 
+// Below this share of a block's records the k most extreme are kept in a
+// heap while the records stream by.
+constexpr size_t kHeapShare = 256;
+
 struct Ranked {
   double score;
   uint64_t record;
@@ -43,13 +47,26 @@ BlockExtremes ProposeExtremes(const double* scores, size_t n, uint64_t firstReco
   const uint64_t passes = Passes(k);
   BlockExtremes proposal;
   std::vector<Ranked> ranked;
-  ranked.reserve(n);
+  const auto before = [direction](const Ranked& a, const Ranked& b) {
+    return Before(a, b, direction);
+  };
+  // Few of many: a heap of the k most extreme so far, whose top is the
+  // least extreme held (as flag_most_extreme.cc does); else all, cut once.
+  const bool heap = passes <= n / kHeapShare;
+  ranked.reserve(heap ? passes : n);
   for (size_t i = 0; i < n; ++i) {
     const uint64_t record = firstRecord + i;
     if (std::isnan(scores[i])) {
       if (record < passes) proposal.nanRecords.push_back(record);
-    } else {
+    } else if (!heap) {
       ranked.push_back(Ranked{scores[i], record});
+    } else if (ranked.size() < passes) {
+      ranked.push_back(Ranked{scores[i], record});
+      std::push_heap(ranked.begin(), ranked.end(), before);
+    } else if (passes != 0 && before(Ranked{scores[i], record}, ranked.front())) {
+      std::pop_heap(ranked.begin(), ranked.end(), before);
+      ranked.back() = Ranked{scores[i], record};
+      std::push_heap(ranked.begin(), ranked.end(), before);
     }
   }
   KeepFirst(ranked, passes, direction);

@@ -35,8 +35,9 @@ std::vector<int32_t> OverBlocks(const std::vector<double>& scores, const std::ve
 TEST(PartitionExtremes, FlagWhatTheWholeTableSelectionFlags) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   std::mt19937 random(7);
-  for (int trial = 0; trial < 300; ++trial) {
-    const size_t n = 1 + random() % 40;
+  for (int trial = 0; trial < 320; ++trial) {
+    // The last trials have blocks large enough for the heap of a small k.
+    const size_t n = trial < 300 ? 1 + random() % 40 : 2000 + random() % 3000;
     std::vector<double> scores(n);
     const int kind = trial % 4;  // few values (ties), zeros of both signs, NaNs, all NaN
     for (double& score : scores) {
@@ -44,7 +45,8 @@ TEST(PartitionExtremes, FlagWhatTheWholeTableSelectionFlags) {
       score = kind == 3 ? nan : draw == 0 && kind >= 1 ? (kind == 1 ? -0.0 : nan) : draw * 0.25;
     }
     std::vector<size_t> cuts{0};
-    while (cuts.back() < n) cuts.push_back(std::min(n, cuts.back() + random() % 9));
+    const size_t step = n < 100 ? 9 : 1500;
+    while (cuts.back() < n) cuts.push_back(std::min(n, cuts.back() + random() % step));
     for (ScoreDirection direction :
          {ScoreDirection::kLowerIsOutlying, ScoreDirection::kHigherIsOutlying}) {
       for (int64_t k : {int64_t{-1}, int64_t{0}, int64_t{1}, int64_t{3}, static_cast<int64_t>(n) - 1,

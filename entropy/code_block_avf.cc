@@ -37,6 +37,22 @@ struct Entries {
   }
 };
 
+// Column ranges small enough for a plain count array each (int16 codes
+// always are).
+bool SmallRanges(const std::vector<int32_t>& low, const std::vector<int32_t>& high) {
+  for (size_t c = 0; c < low.size(); ++c) {
+    if (int64_t{high[c]} - low[c] >= int64_t{1} << 16) return false;
+  }
+  return true;
+}
+
+bool AllDense(const std::vector<ValueCountTable>& tables) {
+  for (const ValueCountTable& table : tables) {
+    if (!table.IsDense()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 template <class Code>
@@ -49,6 +65,27 @@ void CountCodeBlock(const Code* codes, uint32_t rows, uint32_t columns, bool row
   std::vector<int32_t> low;
   std::vector<int32_t> high;
   entries.Ranges(low, high);
+  if (rowMajor && SmallRanges(low, high)) {
+    // Plain arrays over each column's range: one load and one increment
+    // per entry.
+    std::vector<std::vector<uint32_t>> dense(columns);
+    for (uint32_t c = 0; c < columns; ++c) dense[c].assign(size_t(int64_t{high[c]} - low[c]) + 1, 0);
+    std::vector<uint32_t*> slots(columns);
+    for (uint32_t c = 0; c < columns; ++c) slots[c] = dense[c].data();
+    for (uint32_t r = 0; r < rows; ++r) {
+      const Code* row = codes + static_cast<size_t>(r) * columns;
+      for (uint32_t c = 0; c < columns; ++c) ++slots[c][static_cast<int32_t>(row[c]) - low[c]];
+    }
+    for (uint32_t c = 0; c < columns; ++c) {
+      for (size_t e = 0; e < dense[c].size(); ++e) {
+        if (dense[c][e] != 0) {
+          counts.attributes[c].emplace_back(static_cast<int32_t>(low[c] + int64_t(e)),
+                                            static_cast<uint64_t>(dense[c][e]));
+        }
+      }
+    }
+    return;
+  }
   std::vector<ValueCountTable> tables(columns);
   for (uint32_t c = 0; c < columns; ++c) tables[c].Prepare(low[c], high[c], rows);
   if (rowMajor) {
@@ -98,7 +135,23 @@ RecordScores ScoreCodeBlock(const LearnedValueCounts& learned, const Code* codes
   // Every record adds its counts in attribute order; every partial sum is
   // a whole number, exact in a double, as one machine's.
   double* scores = result.scores.data();
-  if (rowMajor) {
+  if (rowMajor && AllDense(tables)) {
+    // The counts summed as integers: every partial sum of the doubles one
+    // machine adds is a whole number below 2^53, so the double of the
+    // integer sum has the very same bits.
+    std::vector<const int32_t*> counts(columns);
+    std::vector<int32_t> base(columns);
+    for (uint32_t c = 0; c < columns; ++c) {
+      counts[c] = tables[c].DenseCounts();
+      base[c] = tables[c].DenseLow();
+    }
+    for (uint32_t r = 0; r < rows; ++r) {
+      const Code* row = codes + static_cast<size_t>(r) * columns;
+      int64_t sum = 0;
+      for (uint32_t c = 0; c < columns; ++c) sum += counts[c][static_cast<int32_t>(row[c]) - base[c]];
+      scores[r] = static_cast<double>(sum);
+    }
+  } else if (rowMajor) {
     for (uint32_t r = 0; r < rows; ++r) {
       double score = 0.0;
       for (uint32_t c = 0; c < columns; ++c) {
