@@ -83,6 +83,8 @@ CASES = [
     ("tied", "fpof", 0.1, 50), ("tied", "otey", 0.1, 120), ("tied", "avf", None, 100),
     # Nothing frequent: every FPOF score is NaN and the first k are flagged.
     ("random2", "fpof", 0.99, 7),
+    # k = 0: nothing flagged, the threshold inf.
+    ("votes", "otey", 0.4, 0), ("soybean", "avf", None, 0),
 ]
 
 
@@ -208,6 +210,12 @@ def test_an_entry_that_is_no_code_is_refused_as_on_one_machine(client):
     spread = kd.AVF(n_outliers=3)
     assert one_line_error(lambda: spread.fit(da.from_array(codes, chunks=(90, 7)))) == expected
     assert "row 391, column 2" in expected
+
+
+def test_a_miner_past_its_memory_budget_raises_memory_error(client):
+    table = dd.from_pandas(TABLES["votes"](), npartitions=3)
+    with pytest.raises(MemoryError, match="memory budget"):
+        kd.FPOF(min_support=0.1, n_outliers=3, memory_budget=1000).fit(table)
 
 
 @pytest.mark.parametrize("estimator,words", [
