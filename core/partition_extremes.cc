@@ -32,8 +32,8 @@ void KeepFirst(std::vector<Ranked>& ranked, uint64_t k, ScoreDirection direction
     return Before(a, b, direction);
   };
   const size_t keep = static_cast<size_t>(std::min<uint64_t>(k, ranked.size()));
-  std::nth_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep),
-                   ranked.end(), before);
+  std::nth_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep), ranked.end(),
+                   before);
   ranked.resize(keep);
   std::sort(ranked.begin(), ranked.end(), before);
 }

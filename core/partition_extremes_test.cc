@@ -20,8 +20,8 @@ std::vector<int32_t> OverBlocks(const std::vector<double>& scores, const std::ve
                                 int64_t k, ScoreDirection direction) {
   std::vector<BlockExtremes> proposals;
   for (size_t b = 0; b + 1 < cuts.size(); ++b) {
-    proposals.push_back(ProposeExtremes(scores.data() + cuts[b], cuts[b + 1] - cuts[b], cuts[b],
-                                        k, direction));
+    proposals.push_back(
+        ProposeExtremes(scores.data() + cuts[b], cuts[b + 1] - cuts[b], cuts[b], k, direction));
   }
   const ExtremeCut cut = MergeExtremes(proposals, scores.size(), k, direction);
   std::vector<int32_t> flags(scores.size());
@@ -49,8 +49,9 @@ TEST(PartitionExtremes, FlagWhatTheWholeTableSelectionFlags) {
     while (cuts.back() < n) cuts.push_back(std::min(n, cuts.back() + random() % step));
     for (ScoreDirection direction :
          {ScoreDirection::kLowerIsOutlying, ScoreDirection::kHigherIsOutlying}) {
-      for (int64_t k : {int64_t{-1}, int64_t{0}, int64_t{1}, int64_t{3}, static_cast<int64_t>(n) - 1,
-                        static_cast<int64_t>(n), static_cast<int64_t>(n) + 2}) {
+      for (int64_t k :
+           {int64_t{-1}, int64_t{0}, int64_t{1}, int64_t{3}, static_cast<int64_t>(n) - 1,
+            static_cast<int64_t>(n), static_cast<int64_t>(n) + 2}) {
         std::vector<int32_t> whole(n, 0);
         FlagMostExtreme(scores.data(), n, k, direction, whole.data());
         EXPECT_EQ(OverBlocks(scores, cuts, k, direction), whole)

@@ -69,7 +69,8 @@ void CountCodeBlock(const Code* codes, uint32_t rows, uint32_t columns, bool row
     // Plain arrays over each column's range: one load and one increment
     // per entry.
     std::vector<std::vector<uint32_t>> dense(columns);
-    for (uint32_t c = 0; c < columns; ++c) dense[c].assign(size_t(int64_t{high[c]} - low[c]) + 1, 0);
+    for (uint32_t c = 0; c < columns; ++c)
+      dense[c].assign(size_t(int64_t{high[c]} - low[c]) + 1, 0);
     std::vector<uint32_t*> slots(columns);
     for (uint32_t c = 0; c < columns; ++c) slots[c] = dense[c].data();
     for (uint32_t r = 0; r < rows; ++r) {
@@ -148,7 +149,8 @@ RecordScores ScoreCodeBlock(const LearnedValueCounts& learned, const Code* codes
     for (uint32_t r = 0; r < rows; ++r) {
       const Code* row = codes + static_cast<size_t>(r) * columns;
       int64_t sum = 0;
-      for (uint32_t c = 0; c < columns; ++c) sum += counts[c][static_cast<int32_t>(row[c]) - base[c]];
+      for (uint32_t c = 0; c < columns; ++c)
+        sum += counts[c][static_cast<int32_t>(row[c]) - base[c]];
       scores[r] = static_cast<double>(sum);
     }
   } else if (rowMajor) {

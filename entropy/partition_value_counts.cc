@@ -27,8 +27,8 @@ BadEntry CountBlockValues(const TableView& block, uint64_t firstRow, PartitionVa
     if (low == kMissingCode) {
       for (uint32_t i = 0; i < n; ++i) {
         if (!std::isnan(column[i]) && ValueCode(column[i]) == kMissingCode) {
-          bad.refusal = Refusal{RefusalKind::kInput,
-                                EntryNotACode(column[i], firstRow + i, j).what()};
+          bad.refusal =
+              Refusal{RefusalKind::kInput, EntryNotACode(column[i], firstRow + i, j).what()};
           bad.column = j;
           bad.row = firstRow + i;
           counts.attributes.clear();

@@ -24,7 +24,8 @@ LearnedValueCounts OverBlocks(const std::vector<double>& values, uint32_t rows, 
     const uint32_t count = cuts[b + 1] - cuts[b];
     std::vector<double> block(size_t(count) * columns);
     for (uint32_t j = 0; j < columns; ++j) {
-      for (uint32_t i = 0; i < count; ++i) block[i + size_t(j) * count] = values[cuts[b] + i + size_t(j) * rows];
+      for (uint32_t i = 0; i < count; ++i)
+        block[i + size_t(j) * count] = values[cuts[b] + i + size_t(j) * rows];
     }
     PartitionValueCounts part;
     EXPECT_EQ(CountBlockValues(TableView{block.data(), count, columns}, cuts[b], part).refusal.kind,
@@ -52,17 +53,17 @@ TEST(PartitionValueCounts, AddUpToTheSingleMachineFitsCounts) {
   for (size_t e = 0; e < values.size(); ++e) {
     const unsigned draw = random() % 50;
     // Codes near 0 and far apart (a hashed table), fractions and NaNs.
-    values[e] = draw == 0 ? std::numeric_limits<double>::quiet_NaN()
-                : draw == 1 ? -2e9
+    values[e] = draw == 0          ? std::numeric_limits<double>::quiet_NaN()
+                : draw == 1        ? -2e9
                 : e % columns == 4 ? draw * 1e7
-                           : (draw % 7) - 2.5;
+                                   : (draw % 7) - 2.5;
   }
   DetectorOptions options;
   options.k = 1;
   LearnedValueCounts one;
   ASSERT_FALSE(DetectAvf(TableView{values.data(), rows, columns}, options, &one).Refused());
-  for (const std::vector<uint32_t>& cuts : {std::vector<uint32_t>{0, 500},
-                                            std::vector<uint32_t>{0, 1, 250, 250, 499, 500}}) {
+  for (const std::vector<uint32_t>& cuts :
+       {std::vector<uint32_t>{0, 500}, std::vector<uint32_t>{0, 1, 250, 250, 499, 500}}) {
     const LearnedValueCounts spread = OverBlocks(values, rows, columns, cuts);
     EXPECT_EQ(spread.records, one.records);
     EXPECT_EQ(spread.offsets, one.offsets);
@@ -100,8 +101,8 @@ TEST(CodeBlockAvf, CountsAndScoresAsTheFloat64Table) {
   ASSERT_TRUE(LearnMergedValueCounts(fromCodes, learned, why));
   const RecordScores expected = ScoreAvfRecords(learned, table);
   for (const bool rowMajor : {false, true}) {
-    const RecordScores scored = ScoreCodeBlock(learned, rowMajor ? byRow.data() : codes.data(),
-                                               rows, columns, rowMajor);
+    const RecordScores scored =
+        ScoreCodeBlock(learned, rowMajor ? byRow.data() : codes.data(), rows, columns, rowMajor);
     ASSERT_EQ(scored.scores.size(), expected.scores.size());
     EXPECT_EQ(std::memcmp(scored.scores.data(), expected.scores.data(), rows * sizeof(double)), 0)
         << rowMajor;

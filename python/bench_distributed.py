@@ -57,7 +57,8 @@ def avf_block(block_info=None, rows=0, columns=COLUMNS, seed=0):
 def avf_table(records, block_rows, seed):
     chunks = (tuple(min(block_rows, records - s) for s in range(0, records, block_rows)),
               (COLUMNS,))
-    return da.map_blocks(avf_block, chunks=chunks, dtype=np.int16, seed=seed, meta=np.array((), np.int16))
+    return da.map_blocks(avf_block, chunks=chunks, dtype=np.int16, seed=seed,
+                         meta=np.array((), np.int16))
 
 
 def mushroom_rows(path):
@@ -65,7 +66,7 @@ def mushroom_rows(path):
         rows = [[int(item) for item in line.split()] for line in lines if line.strip()]
     width = max(len(row) for row in rows)
     table = np.zeros((len(rows), width), dtype=np.float64)
-    for r, row in enumerate(row for row in rows):
+    for r, row in enumerate(rows):
         table[r, :len(row)] = row
     return table
 
@@ -140,7 +141,8 @@ def main():
             local.close()
             single_time, single = timed(lambda: ko.AVF(n_outliers=k).fit(table), args.repeat)
             del table
-            print(f"AVF {args.records} x {COLUMNS}: one machine, single process {single_time:.2f} s")
+            print(f"AVF {args.records} x {COLUMNS}: one machine, single process "
+                  f"{single_time:.2f} s")
         else:
             print(f"AVF {args.records} x {COLUMNS}: single-process call skipped (needs "
                   f"{args.records * COLUMNS * 8 / 2**30:.1f} GiB of float64)")

@@ -145,9 +145,7 @@ uint64_t CountDistributionMiner::ItemsetCount() const {
   return itemsets;
 }
 
-uint32_t CountDistributionMiner::LargestItemset() const {
-  return trie_ ? trie_->LevelCount() : 0;
-}
+uint32_t CountDistributionMiner::LargestItemset() const { return trie_ ? trie_->LevelCount() : 0; }
 
 LearnedItemsets CountDistributionMiner::Learned(uint32_t records, uint32_t attributes) {
   LearnedItemsets learned;

@@ -39,7 +39,8 @@ std::vector<double> Block(const std::vector<double>& values, uint32_t rows, uint
                           uint32_t first, uint32_t count) {
   std::vector<double> block(size_t(count) * columns);
   for (uint32_t j = 0; j < columns; ++j) {
-    for (uint32_t i = 0; i < count; ++i) block[i + size_t(j) * count] = values[first + i + size_t(j) * rows];
+    for (uint32_t i = 0; i < count; ++i)
+      block[i + size_t(j) * count] = values[first + i + size_t(j) * rows];
   }
   return block;
 }
@@ -51,7 +52,7 @@ struct MinedRun {
 
 // The driver and its workers, the bytes between them as they travel.
 MinedRun Distributed(const std::vector<double>& values, uint32_t rows, uint32_t columns,
-                double support, const std::vector<uint32_t>& cuts) {
+                     double support, const std::vector<uint32_t>& cuts) {
   std::vector<std::vector<double>> blocks;
   std::vector<TableView> views;
   for (size_t b = 0; b + 1 < cuts.size(); ++b) {

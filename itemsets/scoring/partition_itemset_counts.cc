@@ -303,7 +303,9 @@ bool PairCountsFromBytes(std::string_view bytes, PairCounts& counts, std::string
   return true;
 }
 
-void AddPairCounts(PairCounts& into, const PairCounts& from) { AddSortedCounts(into.pairs, from.pairs); }
+void AddPairCounts(PairCounts& into, const PairCounts& from) {
+  AddSortedCounts(into.pairs, from.pairs);
+}
 
 bool CountBlockCandidates(std::string_view recoded, uint32_t itemCount, uint32_t k,
                           const std::vector<uint32_t>& candidates, std::vector<uint64_t>& counts,

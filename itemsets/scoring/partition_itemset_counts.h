@@ -27,7 +27,7 @@
 
 // Level 1 of a block.
 struct ItemSupportCounts {
-  uint64_t transactions = 0;  // rows holding at least one item
+  uint64_t transactions = 0;                         // rows holding at least one item
   std::vector<std::pair<uint32_t, uint64_t>> items;  // (item value, rows), ascending values
 };
 

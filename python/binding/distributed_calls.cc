@@ -68,8 +68,8 @@ class DriverMiner {
     return progress_.Take();
   }
   std::tuple<bool, std::string> AddItemSupports(const std::vector<std::string>& parts) {
-    const ItemSupportCounts merged = MergeAll<ItemSupportCounts>(parts, ItemSupportsFromBytes,
-                                                                 ::AddItemSupports);
+    const ItemSupportCounts merged =
+        MergeAll<ItemSupportCounts>(parts, ItemSupportsFromBytes, ::AddItemSupports);
     return Step([&] { return miner_.AddItemSupports(merged); });
   }
   std::string BeginLevel() {
@@ -249,7 +249,8 @@ void DefineDistributedCalls(py::module_& module) {
       py::arg("table"), "The 1-item supports of a block, as bytes.");
   module.def(
       "recode_block",
-      [](const py::array& table, const py::array_t<uint32_t, py::array::c_style | py::array::forcecast>& valueByCode) {
+      [](const py::array& table,
+         const py::array_t<uint32_t, py::array::c_style | py::array::forcecast>& valueByCode) {
         const TableView view = ViewOfTable(table, "the block");
         const std::vector<uint32_t> values = VectorFrom(valueByCode);
         std::string bytes;
@@ -317,8 +318,8 @@ void DefineDistributedCalls(py::module_& module) {
         BlockExtremes proposal;
         {
           py::gil_scoped_release release;
-          proposal = ProposeExtremes(scores.data(), static_cast<size_t>(scores.size()),
-                                     firstRecord, k, Direction(lowerIsOutlying));
+          proposal = ProposeExtremes(scores.data(), static_cast<size_t>(scores.size()), firstRecord,
+                                     k, Direction(lowerIsOutlying));
         }
         return py::make_tuple(ToNumpy(std::move(proposal.scores)),
                               ToNumpy(std::move(proposal.records)),
@@ -332,7 +333,8 @@ void DefineDistributedCalls(py::module_& module) {
          int64_t k, bool lowerIsOutlying) {
         std::vector<BlockExtremes> blocks;
         for (const auto& [scores, ranked, nan] : proposals) {
-          if (scores.size() != ranked.size()) throw py::value_error("a proposal's arrays differ in length");
+          if (scores.size() != ranked.size())
+            throw py::value_error("a proposal's arrays differ in length");
           BlockExtremes block;
           block.scores.assign(scores.data(), scores.data() + scores.size());
           block.records.assign(ranked.data(), ranked.data() + ranked.size());
@@ -340,14 +342,15 @@ void DefineDistributedCalls(py::module_& module) {
           blocks.push_back(std::move(block));
         }
         ExtremeCut cut = MergeExtremes(blocks, records, k, Direction(lowerIsOutlying));
-        return py::make_tuple(cut.chosen, cut.score, cut.record, ToNumpy(std::move(cut.nanRecords)));
+        return py::make_tuple(cut.chosen, cut.score, cut.record,
+                              ToNumpy(std::move(cut.nanRecords)));
       },
       py::arg("proposals"), py::arg("records"), py::arg("k"), py::arg("lower_is_outlying"),
       "The cut of the k passes: (chosen, score, record, NaN records flagged).");
   module.def(
       "flag_against_cut",
-      [](const Scores& scores, uint64_t firstRecord, const std::tuple<uint64_t, double, uint64_t, Records>& cutParts,
-         bool lowerIsOutlying) {
+      [](const Scores& scores, uint64_t firstRecord,
+         const std::tuple<uint64_t, double, uint64_t, Records>& cutParts, bool lowerIsOutlying) {
         ExtremeCut cut;
         cut.chosen = std::get<0>(cutParts);
         cut.score = std::get<1>(cutParts);

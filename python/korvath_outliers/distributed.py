@@ -59,7 +59,6 @@ import time
 import warnings
 
 import numpy as np
-import pandas as pd
 from sklearn.base import BaseEstimator
 
 from . import _core, _estimators
