@@ -231,7 +231,9 @@ def _client_for(estimator):
     """The caller's current client, or a local cluster the estimator keeps."""
     _, _, _, distributed = _dask()
     try:
-        return distributed.get_client()
+        # Not get_client(), which prefers a worker of this process, even one
+        # of a cluster closed before.
+        return distributed.Client.current()
     except ValueError:
         pass
     own = getattr(estimator, "_own_client", None)
@@ -524,7 +526,8 @@ class FPOF(_NamesItemsets, _DistributedDetector):
     >>> import dask.dataframe as dd, pandas as pd, numpy as np
     >>> from korvath_outliers import distributed
     >>> from distributed import Client, LocalCluster
-    >>> client = Client(LocalCluster(n_workers=2, processes=False, dashboard_address=None))
+    >>> cluster = LocalCluster(n_workers=2, processes=False, dashboard_address=None)
+    >>> client = Client(cluster)
     >>> X = pd.DataFrame({"colour": ["red", "red", "red", "red", "blue"],
     ...                   "shape": ["round", "round", "round", "square", "square"]})
     >>> fpof = distributed.FPOF(min_support=0.4, n_outliers=1).fit(dd.from_pandas(X, npartitions=2))
@@ -532,7 +535,7 @@ class FPOF(_NamesItemsets, _DistributedDetector):
     array([0, 0, 0, 0, 1], dtype=int32)
     >>> np.asarray(fpof.scores_)
     array([0.5, 0.5, 0.5, 0.3, 0.1])
-    >>> client.close()
+    >>> client.close(); cluster.close()
     """
 
     _method = "fpof"
