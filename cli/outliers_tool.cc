@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/csv_table.h"
+#include "cli/detection_columns.h"
 #include "cli/detection_run.h"
 #include "cli/evaluate_command.h"
 #include "cli/evaluation.h"
@@ -18,6 +19,7 @@
 #include "cli/output_file.h"
 #include "cli/result_output.h"
 #include "cli/run_warnings.h"
+#include "cli/supports_command.h"
 #include "cli/tool_error.h"
 
 namespace {
@@ -40,6 +42,8 @@ struct ToolOptions {
   bool outlierClassGiven = false;
   std::string output;
   std::string matrixOutput;
+  long long maxItemsets = 0;  // fpof and otey: choose the support (cli/supports_command.h)
+  bool maxItemsetsGiven = false;
 };
 
 constexpr const char* kFooter =
@@ -57,7 +61,8 @@ constexpr const char* kComprexFooter =
     "the record's encoding takes; higher scores are more outlying.\n";
 constexpr const char* kEvaluateFooter =
     "comprex: CompreX, records that compress worst (higher scores are more outlying).\n"
-    "evaluate: every method against a --label column: AP, ROC AUC, P@k and time.\n";
+    "evaluate: every method against a --label column: AP, ROC AUC, P@k and time.\n"
+    "supports: how many frequent itemsets each minimum support gives.\n";
 
 void AddMethod(CLI::App& app, const MethodInfo& method, ToolOptions& options) {
   CLI::App* command = app.add_subcommand(method.name, method.description);
@@ -83,10 +88,12 @@ void AddMethod(CLI::App& app, const MethodInfo& method, ToolOptions& options) {
       ->add_option("--na", options.missing,
                    "a field text that means a missing value, besides the empty field "
                    "(repeatable, e.g. --na ? --na NA)")
+      ->allow_extra_args(false)  // one text each: the input file may follow
       ->type_name("TEXT");
   command
       ->add_option("--id", options.ids,
                    "a column left out of the detection, e.g. a record identifier (repeatable)")
+      ->allow_extra_args(false)
       ->type_name("COLUMN");
   command
       ->add_option("--label", options.label,
@@ -109,6 +116,12 @@ void AddMethod(CLI::App& app, const MethodInfo& method, ToolOptions& options) {
                                      : "switch the run log on (" + std::string(method.name) +
                                            " writes none)");
   command->add_flag("-q,--quiet", options.quiet, "discard the miner's progress lines");
+  command
+      ->add_option("--max-itemsets", options.maxItemsets,
+                   method.itemsets ? "instead of -s: the lowest minimum support whose frequent "
+                                     "itemsets number at most N (said on standard error)"
+                                   : "(fpof and otey only)")
+      ->type_name("N");
   const bool newer = std::string(method.name) == "comprex";
   command->footer(newer ? std::string(kFooter) + kComprexFooter : std::string(kFooter));
 }
@@ -145,7 +158,16 @@ void PrintSummary(const MethodInfo& method, const CsvTable& table, size_t labelC
 
 // What the options ask that this method cannot do, and the minimum support.
 void CheckMethodOptions(const MethodInfo& method, ToolOptions& options) {
-  if (method.itemsets) {
+  if (options.maxItemsetsGiven) {
+    if (!method.itemsets) {
+      throw ToolError(std::string("--max-itemsets: ") + method.name +
+                      " takes no minimum support (only fpof and otey do)");
+    }
+    if (!options.minimumSupportText.empty()) {
+      throw ToolError("--max-itemsets and -s/--min-support both choose the minimum support: "
+                      "give one of them");
+    }
+  } else if (method.itemsets) {
     if (options.minimumSupportText.empty()) {
       throw ToolError(std::string(method.name) +
                       ": -s/--min-support is required: the minimum support, a fraction of the "
@@ -170,19 +192,7 @@ void CheckMethodOptions(const MethodInfo& method, ToolOptions& options) {
 }
 
 CsvOptions ReadOptions(const ToolOptions& options) {
-  CsvOptions read;
-  read.missing = options.missing;
-  const std::string& d = options.delimiter;
-  if (d == "auto") {
-    read.guessDelimiter = true;
-  } else if (d == "tab" || d == "\\t" || d == "\t") {
-    read.delimiter = '\t';
-  } else if (d == "," || d == ";") {
-    read.delimiter = d[0];
-  } else {
-    throw ToolError("--delimiter " + d + ": expected , ; tab or auto");
-  }
-  return read;
+  return CsvReadOptions(options.delimiter, options.missing);
 }
 
 void Warn(const std::vector<std::string>& warnings) {
@@ -202,19 +212,9 @@ int Run(const MethodInfo& method, ToolOptions& options) {
     throw ToolError(table.source + ": line 1: no records after the header");
   }
 
-  std::vector<size_t> columns;
   size_t labelColumn = table.columns();
   if (!options.label.empty()) labelColumn = FindLabelColumn(table, options.label);
-  std::vector<bool> leftOut(table.columns(), false);
-  if (labelColumn < table.columns()) leftOut[labelColumn] = true;
-  for (const std::string& id : options.ids) leftOut[FindLabelColumn(table, id, "--id")] = true;
-  for (size_t j = 0; j < table.columns(); ++j) {
-    if (!leftOut[j]) columns.push_back(j);
-  }
-  if (columns.empty()) {
-    throw ToolError(table.source + ": no column is left to detect on (--label and --id take "
-                    "them all)");
-  }
+  const std::vector<size_t> columns = DetectionColumns(table, labelColumn, options.ids);
   Warn(TableWarnings(table, columns, method.name));
 
   const int64_t records = static_cast<int64_t>(table.records());
@@ -256,6 +256,10 @@ int Run(const MethodInfo& method, ToolOptions& options) {
   const CategoryCoding coding = CodeColumns(table, columns);
   const CodedMatrix matrix = method.itemsets ? ItemNumbers(coding) : coding.codes;
 
+  if (options.maxItemsetsGiven) {
+    options.minimumSupport =
+        ChooseSupportWithin(matrix, options.maxItemsets, table.source, method.name);
+  }
   RunOptions run;
   run.k = static_cast<size_t>(options.k);
   run.minimumSupport = options.minimumSupport;
@@ -291,6 +295,8 @@ int RunOutliersTool(int argc, char** argv) {
   for (const MethodInfo& method : Methods()) AddMethod(app, method, options);
   EvaluateOptions evaluateOptions;
   CLI::App* evaluate = AddEvaluateCommand(app, evaluateOptions);
+  SupportsOptions supportsOptions;
+  CLI::App* supports = AddSupportsCommand(app, supportsOptions);
 
   app.set_version_flag("--version", std::string(kProgram) + " " + KORVATH_VERSION);
   // Method names as users type them: FPOF, Local_Search.
@@ -324,9 +330,11 @@ int RunOutliersTool(int argc, char** argv) {
       evaluateOptions.seedGiven = evaluate->count("--seed") > 0;
       return RunEvaluate(evaluateOptions);
     }
+    if (app.got_subcommand(supports)) return RunSupports(supportsOptions);
     for (const MethodInfo& method : Methods()) {
       if (!app.got_subcommand(method.name)) continue;
       options.outlierClassGiven = app.get_subcommand(method.name)->count("--outlier-class") > 0;
+      options.maxItemsetsGiven = app.get_subcommand(method.name)->count("--max-itemsets") > 0;
       return Run(method, options);
     }
   } catch (const ToolError& error) {

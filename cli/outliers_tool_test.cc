@@ -16,85 +16,9 @@
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "cli/tool_process.h"
 
 namespace {
-
-const char kTool[] = KORVATH_OUTLIERS_TOOL;
-const char kVotes[] = KORVATH_VOTES_CSV;
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-class ToolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char name[] = "cli_tool_test.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = fs::absolute(name);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs the tool in the test's folder with `input` on standard input.
-  Outcome Run(const std::vector<std::string>& args, const std::string& input = "") {
-    WriteFile(dir_ / ".stdin", input);
-    const pid_t child = fork();
-    if (child == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(127);
-      const int in = open(".stdin", O_RDONLY);
-      const int out = open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv;
-      argv.push_back(const_cast<char*>(kTool));
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(kTool, argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Outcome outcome;
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = ReadFile(dir_ / ".stdout");
-    outcome.err = ReadFile(dir_ / ".stderr");
-    for (const char* scratch : {".stdin", ".stdout", ".stderr"}) fs::remove(dir_ / scratch);
-    return outcome;
-  }
-
-  std::vector<std::string> FilesLeft() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path dir_;
-};
-
-struct BadRun {
-  const char* name;
-  std::vector<std::string> args;
-  std::string message;  // the start of the one line on standard error
-};
 
 TEST_F(ToolTest, EveryErrorIsOneLineStatusTwoAndNoOutputFile) {
   WriteFile(dir_ / "ragged.csv", "a,b,c\nx,y,z\nx,y\n");

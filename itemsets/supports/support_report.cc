@@ -94,8 +94,7 @@ SupportCount CountFrequentItemsets(const TableView& items, double minimumSupport
   miner.SetInterruption(&watch);
   try {
     miner.Run(minimumSupport, 0.0, provider);
-    CountStored(provider, miner, count);
-    if (count.itemsets > options.maxItemsets) count.outcome = SupportCount::Outcome::kOverBudget;
+    CountStored(provider, miner, count);  // complete, though maybe over the budget
   } catch (const RunInterrupted&) {
     watch.Fill(count);
     count.outcome = SupportCount::Outcome::kOverBudget;

@@ -21,8 +21,8 @@
 
 struct SupportCount {
   enum class Outcome {
-    kComplete,     // every frequent itemset counted
-    kOverBudget,   // stopped once the count passed the itemset budget
+    kComplete,     // every frequent itemset counted (maybe more than the budget)
+    kOverBudget,   // stopped between levels once the count passed the budget
     kOverMemory,   // the miner's memory budget ran out
     kNotMined,     // below a support that passed a budget: more still
   };

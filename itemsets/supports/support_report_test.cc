@@ -67,8 +67,9 @@ TEST_F(SmallTable, StopsBetweenLevelsOnceTheBudgetIsPassed) {
   // The last level passing it: complete, but over.
   options.maxItemsets = 6;
   const SupportCount over = CountFrequentItemsets(table_, 0.25, options);
-  EXPECT_EQ(over.outcome, Outcome::kOverBudget);
+  EXPECT_EQ(over.outcome, Outcome::kComplete);
   EXPECT_EQ(over.itemsets, 7u);
+  EXPECT_FALSE(over.AtMost(6));
 
   // A memory budget too small for the first level.
   options.maxItemsets = 1000;
