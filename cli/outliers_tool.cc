@@ -16,9 +16,11 @@
 #include "cli/evaluate_command.h"
 #include "cli/evaluation.h"
 #include "cli/label_column.h"
+#include "cli/outlying_order.h"
 #include "cli/output_file.h"
 #include "cli/result_output.h"
 #include "cli/run_warnings.h"
+#include "cli/score_plot.h"
 #include "cli/supports_command.h"
 #include "cli/tool_error.h"
 
@@ -43,6 +45,8 @@ struct ToolOptions {
   std::string output;
   std::string matrixOutput;
   long long maxItemsets = 0;  // fpof and otey: choose the support (cli/supports_command.h)
+  bool sort = false;          // the output from the most outlying record
+  std::string plot;           // the score plot, .png or .svg (cli/score_plot.h)
   bool maxItemsetsGiven = false;
 };
 
@@ -116,6 +120,13 @@ void AddMethod(CLI::App& app, const MethodInfo& method, ToolOptions& options) {
                                      : "switch the run log on (" + std::string(method.name) +
                                            " writes none)");
   command->add_flag("-q,--quiet", options.quiet, "discard the miner's progress lines");
+  command->add_flag("--sort", options.sort,
+                    "write the records from the most outlying to the least (the flagged first)");
+  command
+      ->add_option("--plot", options.plot,
+                   "draw the sorted scores into FILE.png or FILE.svg with gnuplot: the cut at k "
+                   "and, with --label, the outlier class marked")
+      ->type_name("FILE");
   command
       ->add_option("--max-itemsets", options.maxItemsets,
                    method.itemsets ? "instead of -s: the lowest minimum support whose frequent "
@@ -185,6 +196,14 @@ void CheckMethodOptions(const MethodInfo& method, ToolOptions& options) {
     throw ToolError(std::string("-s/--min-support: ") + method.name +
                     " takes no minimum support (only fpof and otey do)");
   }
+  if (!options.plot.empty()) {
+    const std::string name = method.name;
+    if (name == "greedy" || name == "local-search") {
+      throw ToolError("--plot: " + name + " gives no scores to plot (fpof, otey, avf and "
+                      "comprex do)");
+    }
+    PlotFormatOf(options.plot);
+  }
   if (options.log && !method.writesLog) {
     throw ToolError(std::string("--log: ") + method.name +
                     " writes no run log (fpof, otey, avf and greedy do)");
@@ -238,7 +257,8 @@ int Run(const MethodInfo& method, ToolOptions& options) {
   }
 
   for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--output", options.output},
-                                     {"--write-matrix", options.matrixOutput}}) {
+                                     {"--write-matrix", options.matrixOutput},
+                                     {"--plot", options.plot}}) {
     if (!path.empty() && path != "-" && options.input != "-" && SameFile(path, options.input)) {
       throw ToolError(table.source + ": " + option + " " + path +
                       " is the input file; write to another file");
@@ -252,6 +272,8 @@ int Run(const MethodInfo& method, ToolOptions& options) {
   if (!options.matrixOutput.empty()) {
     matrixOutput = std::make_unique<OutputFile>(options.matrixOutput);
   }
+  std::unique_ptr<OutputFile> plotOutput;
+  if (!options.plot.empty()) plotOutput = std::make_unique<OutputFile>(options.plot);
 
   const CategoryCoding coding = CodeColumns(table, columns);
   const CodedMatrix matrix = method.itemsets ? ItemNumbers(coding) : coding.codes;
@@ -269,12 +291,24 @@ int Run(const MethodInfo& method, ToolOptions& options) {
   const DetectionResult result = RunDetection(method, matrix, run);
   Warn(ResultWarnings(table, coding, method.name, method.itemsets, options.minimumSupport, result));
 
+  if (plotOutput) {
+    ScorePlot plot;
+    plot.method = method.title;
+    plot.source = table.source.substr(table.source.find_last_of('/') + 1);
+    plot.k = run.k;
+    plot.inClass = inClass;
+    if (!inClass.empty()) plot.outlierClass = table.header[labelColumn] + " = " + outlierClass;
+    RunGnuplot(ScorePlotScript(result, plot, PlotFormatOf(options.plot)), plotOutput->stream(),
+               options.plot);
+    plotOutput->Commit();
+  }
   if (matrixOutput) {
     WriteMatrixCsv(matrixOutput->stream(), matrix);
     matrixOutput->Commit();
   }
   if (!output) output = std::make_unique<OutputFile>("-");
-  WriteResultCsv(output->stream(), result);
+  const std::vector<size_t> order = options.sort ? OutlyingOrder(result) : std::vector<size_t>();
+  WriteResultCsv(output->stream(), result, options.sort ? &order : nullptr);
   output->Commit();
   if (!options.label.empty()) {
     PrintSummary(method, table, labelColumn, outlierClass, inClass, result);
