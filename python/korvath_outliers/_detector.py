@@ -20,6 +20,7 @@ from sklearn.utils.validation import check_is_fitted
 from . import _core
 from ._parameters import (check_flag, check_log_dir, check_memory_budget, check_min_support,
                           outlier_count)
+from ._score_plot import _PlotsScores
 from ._tables import fit_table, new_table
 
 logger = logging.getLogger("korvath_outliers")
@@ -34,7 +35,7 @@ def _print_progress(line):
     sys.stdout.flush()
 
 
-class _Detector(BaseEstimator):
+class _Detector(_PlotsScores, BaseEstimator):
     """The fit of every method; the subclasses name the method."""
 
     _method = ""        # the extension's name of the method
