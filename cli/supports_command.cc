@@ -106,8 +106,10 @@ void PrintRow(const SupportCount& row, uint64_t maxItemsets) {
                   row.perSize.size());
       return;
     case Outcome::kOverMemory:
-      std::printf(" more than the memory budget holds | | | | %s (stopped after size %zu) |\n",
-                  PerSize(row.perSize).c_str(), row.perSize.size());
+      std::printf(" more than %s of mining holds | %zu or more | | | %s (size %zu does not fit) "
+                  "|\n",
+                  Bytes(row.memoryBudget).c_str(), row.perSize.size(),
+                  PerSize(row.perSize).c_str(), row.perSize.size() + 1);
       return;
     case Outcome::kNotMined:
       break;
@@ -135,8 +137,8 @@ CLI::App* AddSupportsCommand(CLI::App& app, SupportsOptions& options) {
       ->type_name("FILE");
   command
       ->add_option("--supports", options.supports,
-                   "the minimum supports to count, fractions (default 0.9 0.8 ... 0.1 0.05 "
-                   "0.02 0.01)")
+                   "the minimum supports to count, fractions separated by commas (default "
+                   "0.9,0.8,...,0.1,0.05,0.02,0.01)")
       ->type_name("LIST");
   command
       ->add_option("--max-itemsets", options.maxItemsets,
@@ -237,7 +239,8 @@ double ChooseSupportWithin(const CodedMatrix& items, long long maxItemsets,
   if (!choice.found) {
     const std::string found =
         choice.count.outcome == Outcome::kOverMemory
-            ? "more frequent itemsets than the mining memory budget holds"
+            ? "more frequent itemsets than " + Bytes(choice.count.memoryBudget) +
+                  " of mining holds"
             : (choice.count.Complete() ? "" : "more than ") +
                   std::to_string(choice.count.Complete() ? choice.count.itemsets : uint64_t(maxItemsets)) +
                   " frequent itemsets";

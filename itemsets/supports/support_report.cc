@@ -83,13 +83,27 @@ uint64_t PowerOfTen(int digits) {
 
 }  // namespace
 
+uint64_t ReportMemoryBudget(const TableView& items, uint64_t maxItemsets) {
+  constexpr uint64_t kBase = uint64_t{64} << 20;
+  constexpr uint64_t kPerEntry = 16;
+  constexpr uint64_t kPerItemset = 256;
+  const uint64_t most = DefaultMiningMemoryBudget();
+  const uint64_t entries = uint64_t{items.rows} * items.columns;
+  // Saturating: a budget near 2^64 itemsets means "no limit".
+  const uint64_t forItemsets =
+      maxItemsets > (most - std::min(most, kBase)) / kPerItemset ? most : maxItemsets * kPerItemset;
+  const uint64_t forEntries = entries > most / kPerEntry ? most : entries * kPerEntry;
+  return std::min(most, kBase + forItemsets + forEntries);
+}
+
 SupportCount CountFrequentItemsets(const TableView& items, double minimumSupport,
                                    const SupportReportOptions& options) {
   SupportCount count;
   count.minimumSupport = minimumSupport;
   TessarAprioriDataProvider provider(items);
-  AprioriMiner miner(nullptr, options.memoryBudget != 0 ? options.memoryBudget
-                                                        : DefaultMiningMemoryBudget());
+  count.memoryBudget = options.memoryBudget != 0 ? options.memoryBudget
+                                                 : ReportMemoryBudget(items, options.maxItemsets);
+  AprioriMiner miner(nullptr, count.memoryBudget);
   LevelWatch watch(miner, options.maxItemsets);
   miner.SetInterruption(&watch);
   try {

@@ -42,6 +42,7 @@ struct SupportCount {
   // stopped run, of the sizes done, the store estimated). The candidates
   // of a level come on top while it is counted.
   uint64_t memoryBytes = 0;
+  uint64_t memoryBudget = 0;  // what the miner was given, bytes
 
   bool Complete() const { return outcome == Outcome::kComplete; }
   // True when the support's itemsets are known to be at most `most`.
@@ -51,8 +52,18 @@ struct SupportCount {
 struct SupportReportOptions {
   // A run stops once its count passes this.
   uint64_t maxItemsets = 1000000;
-  uint64_t memoryBudget = 0;  // bytes for the miner; 0: its default budget
+  // Bytes for the miner; 0: room for the table and the budget's itemsets
+  // (ReportMemoryBudget), at most the miner's default budget. A level whose
+  // candidates alone would pass it is refused before it is counted
+  // (kOverMemory), so a support far below the budget costs little.
+  uint64_t memoryBudget = 0;
 };
+
+// The miner's budget for counting `items` up to `maxItemsets`: 64 MiB, 16
+// bytes per table entry (the stored transactions) and 256 per itemset
+// (trie nodes, candidates and the store, with room to spare), at most
+// DefaultMiningMemoryBudget().
+uint64_t ReportMemoryBudget(const TableView& items, uint64_t maxItemsets);
 
 struct SupportReport {
   Refusal refusal;                 // an entry of 2^31 or more, or none

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "itemsets/mining/mining_memory_budget.h"
 #include "itemsets/mining/support_threshold.h"
 
 namespace {
@@ -75,6 +77,15 @@ TEST_F(SmallTable, StopsBetweenLevelsOnceTheBudgetIsPassed) {
   options.maxItemsets = 1000;
   options.memoryBudget = 1;
   EXPECT_EQ(CountFrequentItemsets(table_, 0.25, options).outcome, Outcome::kOverMemory);
+}
+
+TEST_F(SmallTable, TheMinersBudgetFollowsTheTableAndTheItemsetBudget) {
+  const uint64_t most = DefaultMiningMemoryBudget();
+  const uint64_t base = uint64_t{64} << 20;
+  EXPECT_EQ(ReportMemoryBudget(table_, 1000), std::min(most, base + 256 * 1000 + 16 * 15));
+  EXPECT_EQ(ReportMemoryBudget(table_, UINT64_MAX), most);
+  EXPECT_EQ(CountFrequentItemsets(table_, 0.5, {}).memoryBudget,
+            ReportMemoryBudget(table_, SupportReportOptions().maxItemsets));
 }
 
 TEST_F(SmallTable, ReportMinesNoSupportBelowOneThatPassedTheBudget) {
