@@ -72,7 +72,9 @@ std::string ScorePlotScript(const DetectionResult& result, const ScorePlot& plot
                             PlotFormat format) {
   const bool higher = result.direction == ScoreDirection::kHigherIsOutlying;
   const std::string size = std::to_string(kPlotWidth) + "," + std::to_string(kPlotHeight);
-  std::string script = format == PlotFormat::kPng
+  // reset: whatever a user's ~/.gnuplot set does not reach the picture.
+  std::string script = "reset\n";
+  script += format == PlotFormat::kPng
                            ? "set terminal pngcairo size " + size + " font 'Sans,10'\n"
                            : "set terminal svg size " + size + " fixed font 'Sans,10'\n";
   script += "set output\nset encoding utf8\nset datafile missing 'NaN'\n";
