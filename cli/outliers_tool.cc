@@ -15,6 +15,7 @@
 #include "cli/detection_run.h"
 #include "cli/evaluate_command.h"
 #include "cli/evaluation.h"
+#include "cli/explain_options.h"
 #include "cli/label_column.h"
 #include "cli/outlying_order.h"
 #include "cli/output_file.h"
@@ -22,6 +23,7 @@
 #include "cli/run_warnings.h"
 #include "cli/score_plot.h"
 #include "cli/supports_command.h"
+#include "cli/codebook_output.h"
 #include "cli/tool_error.h"
 
 namespace {
@@ -48,6 +50,10 @@ struct ToolOptions {
   bool sort = false;          // the output from the most outlying record
   std::string plot;           // the score plot, .png or .svg (cli/score_plot.h)
   bool maxItemsetsGiven = false;
+  bool explain = false;                   // --explain: every flagged record
+  std::vector<long long> explainRecords;  // --explain-record N (from 1)
+  std::string explainFormat = "text";
+  bool explainFormatGiven = false;
 };
 
 constexpr const char* kFooter =
@@ -133,6 +139,7 @@ void AddMethod(CLI::App& app, const MethodInfo& method, ToolOptions& options) {
                                      "itemsets number at most N (said on standard error)"
                                    : "(fpof and otey only)")
       ->type_name("N");
+  AddExplainOptions(*command, options.explain, options.explainRecords, options.explainFormat);
   const bool newer = std::string(method.name) == "comprex";
   command->footer(newer ? std::string(kFooter) + kComprexFooter : std::string(kFooter));
 }
@@ -246,6 +253,11 @@ int Run(const MethodInfo& method, ToolOptions& options) {
                     std::to_string(table.recordLines.back()) + ")");
   }
 
+  const ExplainRequest explain = ReadExplainOptions(method, table, options.explain,
+                                                    options.explainRecords, options.explainFormat,
+                                                    options.explainFormatGiven);
+  const bool explaining = options.explain || !options.explainRecords.empty();
+
   std::string outlierClass;
   std::vector<bool> inClass;
   if (!options.label.empty()) {
@@ -256,9 +268,12 @@ int Run(const MethodInfo& method, ToolOptions& options) {
     }
   }
 
+  const std::string codebookPath =
+      options.matrixOutput.empty() ? "" : CodebookPath(options.matrixOutput);
   for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--output", options.output},
                                      {"--write-matrix", options.matrixOutput},
-                                     {"--plot", options.plot}}) {
+                                     {"--plot", options.plot},
+                                     {"--write-matrix (its codebook)", codebookPath}}) {
     if (!path.empty() && path != "-" && options.input != "-" && SameFile(path, options.input)) {
       throw ToolError(table.source + ": " + option + " " + path +
                       " is the input file; write to another file");
@@ -274,6 +289,11 @@ int Run(const MethodInfo& method, ToolOptions& options) {
   }
   std::unique_ptr<OutputFile> plotOutput;
   if (!options.plot.empty()) plotOutput = std::make_unique<OutputFile>(options.plot);
+  std::unique_ptr<OutputFile> codebookOutput;
+  if (!codebookPath.empty()) {
+    CheckCodebookPath(codebookPath, options.output, options.matrixOutput);
+    codebookOutput = std::make_unique<OutputFile>(codebookPath);
+  }
 
   const CategoryCoding coding = CodeColumns(table, columns);
   const CodedMatrix matrix = method.itemsets ? ItemNumbers(coding) : coding.codes;
@@ -288,6 +308,8 @@ int Run(const MethodInfo& method, ToolOptions& options) {
   run.log = options.log;
   run.quiet = options.quiet;
   run.source = table.source;
+  LearnedItemsets learned;
+  if (explaining) run.learned = &learned;
   const DetectionResult result = RunDetection(method, matrix, run);
   Warn(ResultWarnings(table, coding, method.name, method.itemsets, options.minimumSupport, result));
 
@@ -304,6 +326,11 @@ int Run(const MethodInfo& method, ToolOptions& options) {
   }
   if (matrixOutput) {
     WriteMatrixCsv(matrixOutput->stream(), matrix);
+    if (codebookOutput) {
+      WriteCodebookCsv(codebookOutput->stream(), ValueNames(table, coding), coding.codes,
+                       method.itemsets);
+      codebookOutput->Commit();
+    }
     matrixOutput->Commit();
   }
   if (!output) output = std::make_unique<OutputFile>("-");
@@ -312,6 +339,11 @@ int Run(const MethodInfo& method, ToolOptions& options) {
   output->Commit();
   if (!options.label.empty()) {
     PrintSummary(method, table, labelColumn, outlierClass, inClass, result);
+  }
+  if (explaining) {
+    ExplainRequest request = explain;
+    if (options.explain) request.records = FlaggedRecords(result, explain.records);
+    WriteExplanations(stderr, request, method, ValueNames(table, coding), matrix, result, learned);
   }
   return 0;
 }
@@ -369,6 +401,7 @@ int RunOutliersTool(int argc, char** argv) {
       if (!app.got_subcommand(method.name)) continue;
       options.outlierClassGiven = app.get_subcommand(method.name)->count("--outlier-class") > 0;
       options.maxItemsetsGiven = app.get_subcommand(method.name)->count("--max-itemsets") > 0;
+      options.explainFormatGiven = app.get_subcommand(method.name)->count("--explain-format") > 0;
       return Run(method, options);
     }
   } catch (const ToolError& error) {
