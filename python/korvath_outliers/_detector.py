@@ -86,6 +86,11 @@ class _Detector(_PlotsScores, BaseEstimator):
         for notice in result["notices"].decode("utf-8", "replace").splitlines():
             warnings.warn(notice, RuntimeWarning, stacklevel=2)
         self._keep(result, codebook, k, width)
+        # explain() reads the fitted table; a caller's array read in place
+        # is copied, so that changing it later cannot change an explanation.
+        if isinstance(X, np.ndarray) and np.shares_memory(table, X):
+            table = table.copy(order="F")
+        self._fit_table = table
         return self
 
     def _keep(self, result, codebook, k, width):
