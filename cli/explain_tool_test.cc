@@ -195,6 +195,27 @@ TEST_F(ExplainToolTest, FpofContainedCountsMatchTheRunLogTrace) {
   EXPECT_EQ(explained, 12u);
 }
 
+// A degenerate run's warnings come with its explanations: once before them
+// in text, in every object in JSON.
+TEST_F(ExplainToolTest, ExplanationsOfADegenerateResultCarryItsWarnings) {
+  const std::string warning =
+      "no itemset reaches the minimum support 1, so every fpof score ties; the most frequent "
+      "value, colour = \\\"red\\\", is in 4 of 5 records: -s 0.8 or lower gives itemsets";
+  const Outcome text = Run({"fpof", "-s", "1", "-q", "-k", "1", "--explain", "t.csv"});
+  EXPECT_NE(text.err.find("fpof: explaining a result that means little: no itemset reaches"),
+            std::string::npos)
+      << text.err;
+  EXPECT_NE(text.err.find("  contains 0 of the 0 frequent itemsets"), std::string::npos);
+  const Outcome json = Run({"fpof", "-s", "1", "-q", "-k", "1", "--explain-record", "2",
+                            "--explain-format", "json", "t.csv"});
+  const std::vector<std::string> lines = Lines(json.err);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(),
+            "{\"method\":\"fpof\",\"record\":2,\"line\":3,\"flagged\":false,\"warnings\":[\"" +
+                warning + "\"],\"rank\":2,\"score\":null,\"contained\":0,\"median_contained\":0,"
+                "\"itemsets\":0,\"lacked\":[]}");
+}
+
 TEST_F(ExplainToolTest, RefusesWhatItCannotExplain) {
   struct Case {
     std::vector<std::string> args;

@@ -24,7 +24,7 @@ std::string JsonNumber(double value) {
   return std::isfinite(value) ? Number(value) : "null";
 }
 
-std::string Json(const std::string& text) {
+std::string JsonText(const std::string& text) {
   std::string quoted = "\"";
   for (const char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -50,8 +50,8 @@ std::string Share(uint64_t count, uint32_t records) {
 
 // {"column": ..., "value": ...}, the missing value as null.
 std::string JsonValue(const ValueNames& names, size_t column, int64_t code) {
-  const std::string value = names.Missing(column, code) ? "null" : Json(names.Value(column, code));
-  return "{\"column\":" + Json(names.Column(column)) + ",\"value\":" + value;
+  const std::string value = names.Missing(column, code) ? "null" : JsonText(names.Value(column, code));
+  return "{\"column\":" + JsonText(names.Column(column)) + ",\"value\":" + value;
 }
 
 std::string JsonItems(const ValueNames& names, const std::vector<uint32_t>& items) {
@@ -234,9 +234,13 @@ class Writer {
     const size_t line = names_.Table().recordLines[record];
     const bool flagged = result_.flags[record] != 0;
     if (Json()) {
+      std::string warnings;
+      for (const std::string& warning : request_.warnings) {
+        warnings += (warnings.empty() ? "" : ",") + JsonText(warning);
+      }
       return std::string("{\"method\":\"") + method_.name + "\",\"record\":" +
              std::to_string(record + 1) + ",\"line\":" + std::to_string(line) + ",\"flagged\":" +
-             (flagged ? "true" : "false");
+             (flagged ? "true" : "false") + ",\"warnings\":[" + warnings + "]";
     }
     return std::string(method_.name) + ": record " + std::to_string(record + 1) + " (line " +
            std::to_string(line) + "): " + (flagged ? "flagged" : "not flagged");
@@ -296,6 +300,12 @@ void WriteExplanations(std::FILE* stream, const ExplainRequest& request, const M
                        const DetectionResult& result, const LearnedItemsets& learned) {
   const TableView table = View(matrix);
   Writer writer(stream, request, method, names, matrix, result);
+  if (request.format == ExplainFormat::kText && !request.records.empty()) {
+    for (const std::string& warning : request.warnings) {
+      std::fprintf(stream, "%s: explaining a result that means little: %s\n", method.name,
+                   warning.c_str());
+    }
+  }
   const std::string name = method.name;
   if (name == "avf") {
     const AvfExplainer explainer(table, result.scores);

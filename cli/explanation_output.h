@@ -30,6 +30,9 @@ struct ExplainRequest {
   ExplainFormat format = ExplainFormat::kText;
   std::vector<uint32_t> records;  // from 0, in the order asked
   size_t limit = 5;               // lacked itemsets, subsets, columns listed
+  // The run's warnings (run_warnings.h): text gives them once before the
+  // explanations, JSON in every object ("warnings").
+  std::vector<std::string> warnings;
 };
 
 // True for the methods that have explanations (not comprex).

@@ -311,7 +311,9 @@ int Run(const MethodInfo& method, ToolOptions& options) {
   LearnedItemsets learned;
   if (explaining) run.learned = &learned;
   const DetectionResult result = RunDetection(method, matrix, run);
-  Warn(ResultWarnings(table, coding, method.name, method.itemsets, options.minimumSupport, result));
+  const std::vector<std::string> resultWarnings =
+      ResultWarnings(table, coding, method.name, method.itemsets, options.minimumSupport, result);
+  Warn(resultWarnings);
 
   if (plotOutput) {
     ScorePlot plot;
@@ -343,6 +345,7 @@ int Run(const MethodInfo& method, ToolOptions& options) {
   if (explaining) {
     ExplainRequest request = explain;
     if (options.explain) request.records = FlaggedRecords(result, explain.records);
+    request.warnings = resultWarnings;
     WriteExplanations(stderr, request, method, ValueNames(table, coding), matrix, result, learned);
   }
   return 0;
