@@ -100,3 +100,16 @@ for c = 1:size(cases, 1)
   end
   printf('%s: the 20 explanations agree\n', method);
 end
+
+% A relative folder on the path stays there and keeps resolving: the
+% itemsets are read in a temporary folder.
+here = pwd();
+cd(source);
+addpath(fullfile('examples', 'coding'));
+before = path();
+korvath_explain('Korvath', K, 0.4, 20, 1, 0, 1, codebook);
+must(isequal(path(), before), 'korvath_explain changed the path');
+must(strcmp(pwd(), source), 'korvath_explain changed the current folder');
+rmpath(fullfile('examples', 'coding'));
+cd(here);
+printf('the path is kept\n');

@@ -164,6 +164,16 @@ function [flags, scores, itemsets] = mined_itemsets(call)
 folder = tempname();
 mkdir(folder);
 here = pwd();
+% A relative folder on the path (addpath build/mex) would not resolve from
+% the temporary folder, and Octave would drop it: the path is held in
+% absolute names meanwhile and given back as it was.
+saved = path();
+entries = strsplit(saved, pathsep());
+relative = ~cellfun(@is_absolute_filename, entries) & ~cellfun(@isempty, entries);
+if any(relative)
+  entries(relative) = cellfun(@make_absolute_filename, entries(relative), 'UniformOutput', false);
+  path(strjoin(entries, pathsep()));
+end
 unwind_protect
   cd(folder);
   logged = call;
@@ -177,6 +187,9 @@ unwind_protect
   end
 unwind_protect_cleanup
   cd(here);
+  if any(relative)
+    path(saved);
+  end
   confirm_recursive_rmdir(false, 'local');
   rmdir(folder, 's');
 end_unwind_protect
