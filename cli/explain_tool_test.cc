@@ -66,7 +66,10 @@ class ExplainToolTest : public ::testing::Test {
     const pid_t child = fork();
     if (child == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(127);
-      if (!std::freopen(".stdout", "w", stdout) || !std::freopen(".stderr", "w", stderr)) _exit(127);
+      if (!std::freopen("/dev/null", "r", stdin) || !std::freopen(".stdout", "w", stdout) ||
+          !std::freopen(".stderr", "w", stderr)) {
+        _exit(127);
+      }
       std::vector<char*> argv{const_cast<char*>(kTool)};
       for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
@@ -214,6 +217,18 @@ TEST_F(ExplainToolTest, ExplanationsOfADegenerateResultCarryItsWarnings) {
             "{\"method\":\"fpof\",\"record\":2,\"line\":3,\"flagged\":false,\"warnings\":[\"" +
                 warning + "\"],\"rank\":2,\"score\":null,\"contained\":0,\"median_contained\":0,"
                 "\"itemsets\":0,\"lacked\":[]}");
+}
+
+// A repeatable option takes one value each time: the input file after it
+// stays the input (it used to be taken as a second value, and standard
+// input read instead).
+TEST_F(ExplainToolTest, RepeatableOptionsLeaveTheInputFileAlone) {
+  for (const char* option : {"--explain-record", "--na", "--id"}) {
+    const std::string value = std::string(option) == "--id" ? "shape" : "1";
+    const Outcome outcome = Run({"avf", "-k", "1", option, value, "t.csv"});
+    EXPECT_EQ(outcome.status, 0) << option << ": " << outcome.err;
+    EXPECT_EQ(outcome.out.rfind("record,flag,score\n1,", 0), 0u) << option;
+  }
 }
 
 TEST_F(ExplainToolTest, RefusesWhatItCannotExplain) {
