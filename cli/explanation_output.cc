@@ -95,7 +95,8 @@ class Writer {
       const int64_t code = static_cast<int64_t>(matrix_.At(e.record, value.column));
       if (json) {
         line += (v ? "," : "") + JsonValue(names_, value.column, code) + ",\"count\":" +
-                std::to_string(value.count) + "}";
+                std::to_string(value.count) + ",\"share\":" +
+                JsonNumber(static_cast<double>(value.count) / e.records) + "}";
       } else {
         line += "  " + names_.Pair(value.column, code) + ": " + std::to_string(value.count) +
                 " of " + std::to_string(e.records) + " (" + Share(value.count, e.records) + ")\n";
@@ -123,7 +124,8 @@ class Writer {
       const ItemsetSupport& itemset = e.lacked[s];
       if (json) {
         line += std::string(s ? "," : "") + "{\"items\":" + JsonItems(names_, itemset.items) +
-                ",\"support\":" + std::to_string(itemset.support) + "}";
+                ",\"support\":" + std::to_string(itemset.support) + ",\"share\":" +
+                JsonNumber(static_cast<double>(itemset.support) / records_) + "}";
       } else {
         line += "    " + TextItems(names_, itemset.items) + " (support " +
                 std::to_string(itemset.support) + " of " + std::to_string(records_) + ", " +
@@ -175,7 +177,8 @@ class Writer {
       const ItemsetSupport& subset = e.subsets[s];
       if (json) {
         line += std::string(s ? "," : "") + "{\"items\":" + JsonItems(names_, subset.items) +
-                ",\"support\":" + std::to_string(subset.support) + "}";
+                ",\"support\":" + std::to_string(subset.support) + ",\"share\":" +
+                JsonNumber(static_cast<double>(subset.support) / records_) + "}";
       } else {
         line += "    " + TextItems(names_, subset.items) + " (support " +
                 std::to_string(subset.support) + " of " + std::to_string(records_) + ", " +
