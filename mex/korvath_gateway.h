@@ -16,12 +16,13 @@
 //
 // Bad inputs (fewer than five, an unreadable scalar, a bad data matrix, a
 // support outside [0, 1], an entry of 2^31 or more, Otey over more than 66
-// columns) raise the host error "Korvath:badInput", no output set. Its text names the input by position
-// and meaning ("input 3 (k) must be ...; got NaN"), says what was expected
-// and what was given, and how to mend it where one call does. Mining that
-// would pass its memory budget (mining_memory_budget.h) raises the host
-// error with a message that names the support and the level. The call
-// keeps nothing: every call mines and scores from scratch.
+// columns) raise the host error "Korvath:badInput", no output set. Its
+// text names the input by position and meaning ("input 3 (k) must be ...;
+// got NaN"), says what was expected and what was given, and how to mend it
+// where one call does. Mining that would pass its memory budget
+// (mining_memory_budget.h) raises the host error with a message that names
+// the support and the level. The call keeps nothing: every call mines and
+// scores from scratch.
 #pragma once
 
 #include <cstdint>

@@ -193,7 +193,8 @@ TEST(SelbrinGateway, BadInputsRaiseTheHostErrorNamingTheInputWithNoOutput) {
       std::string("input 2 (k)") + notScalar +
           "a 1x1 complex double matrix. Keep the real part with real(X).");
   add("k text", standalone::Text("2"), {-1, 0, -3, -2},
-      std::string("input 2 (k)") + notScalar + "a 1x1 char array. Convert text with str2double(X).");
+      std::string("input 2 (k)") + notScalar +
+          "a 1x1 char array. Convert text with str2double(X).");
   add("algorithm -Inf", Scalar(-inf), {-1, -2, 0, -2},
       std::string("input 3 (the algorithm number)") + notInt + "-Inf");
   add("algorithm cell", standalone::OfClass(mxCELL_CLASS, {1, 1}), {-1, -2, 0, -2},

@@ -419,8 +419,8 @@ Table BuildTable() {
   AddMatrixRefusals(t, kKorvath);
   AddMatrixRefusals(t, kSelbrin);
   AddScalarRefusals(t, kKorvath,
-                    {"input 2 (the minimum support)", "input 3 (k)", "input 4 (the algorithm number)",
-                     "input 5 (the log switch)"});
+                    {"input 2 (the minimum support)", "input 3 (k)",
+                     "input 4 (the algorithm number)", "input 5 (the log switch)"});
   AddScalarRefusals(t, kSelbrin,
                     {"input 2 (k)", "input 3 (the algorithm number)", "input 4 (the log switch)"});
 
