@@ -142,6 +142,10 @@ function(korvath_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} korvath_allocator_standalone
                         GTest::gtest GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${KORVATH_WARNINGS})
+  if(WIN32)
+    target_compile_options(${name} PRIVATE
+                           -include ${PROJECT_SOURCE_DIR}/tests/support/windows_test_compat.h)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}"
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

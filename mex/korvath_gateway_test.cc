@@ -433,6 +433,9 @@ TEST_F(KorvathCall, AMatrixWithoutRowsGivesEmptyColumns) {
 TEST_F(KorvathCall, ALogThatCannotBeCreatedIsReportedAndTheResultsStillReturned) {
   // A current folder that no longer exists: no file can be created in it,
   // also for root.
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows cannot remove the current folder";
+#endif
   korvath_test::RemovedFolder removed;
   const standalone::CallResult fpof = Call(Korvath(FpofExample(), 0.5, 1, 1, 1));
   ASSERT_FALSE(fpof.failed);

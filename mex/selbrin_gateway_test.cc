@@ -318,6 +318,9 @@ TEST(SelbrinGateway, ALogThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
   selbrintest::ScratchFolder folder;
   // A current folder that no longer exists: no file can be created in it,
   // also for root.
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows cannot remove the current folder";
+#endif
   korvath_test::RemovedFolder removed;
   const Array data = Matrix(3, 1, {1, 1, 2});
   const Array k = Scalar(1);
