@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#if !defined(_WIN32)
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -215,6 +217,9 @@ TEST_F(ToolTest, LogSwitchWritesTheRunLogIntoTheCurrentFolder) {
 // Output destinations that are not regular files are written in place, a
 // symlink's target is replaced and the link kept, and "-" is standard output.
 TEST_F(ToolTest, OutputsGoWhereTheyPointWithoutReplacingDevicesFifosOrLinks) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "no symlinks, FIFOs or device nodes to make on Windows";
+#else
   const std::string votes = kVotes;
   const std::string expected = Run({"avf", "-k", "5", votes}).out;
   ASSERT_FALSE(expected.empty());
@@ -274,12 +279,17 @@ TEST_F(ToolTest, OutputsGoWhereTheyPointWithoutReplacingDevicesFifosOrLinks) {
   for (const std::string& name : FilesLeft()) {
     EXPECT_EQ(name.find("unfinished"), std::string::npos) << name;
   }
+#endif
 }
 
 TEST_F(ToolTest, TheInputIsNeverOverwritten) {
   const std::string table = ReadFile(kVotes);
   WriteFile(dir_ / "data.csv", table);
+#if defined(_WIN32)
+  fs::create_hard_link(dir_ / "data.csv", dir_ / "alias.csv");  // one file, two names
+#else
   fs::create_symlink("data.csv", dir_ / "alias.csv");
+#endif
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -305,6 +315,9 @@ TEST_F(ToolTest, TheInputIsNeverOverwritten) {
 // Stopped by a signal while the method runs, the tool leaves no unfinished
 // temporary file and no output behind.
 TEST_F(ToolTest, AStopBySignalLeavesNothingBehind) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "no signal can be sent to a Windows process";
+#else
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     const pid_t child = fork();
     if (child == 0) {
@@ -332,6 +345,7 @@ TEST_F(ToolTest, AStopBySignalLeavesNothingBehind) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << signalNumber;
     EXPECT_EQ(FilesLeft(), std::vector<std::string>{}) << signalNumber;
   }
+#endif
 }
 
 TEST_F(ToolTest, ComprexWritesTheBitsOfEachRecord) {
