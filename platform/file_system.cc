@@ -9,7 +9,12 @@
 #include <vector>
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+
+#include <cstring>
+#include <random>
 #else
 #include <unistd.h>
 #endif
@@ -21,6 +26,7 @@ namespace {
 int ErrnoOf(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS: return EEXIST;
     case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION:
       return EACCES;
     case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return ENOSPC;
@@ -46,9 +52,33 @@ bool ReadSymlink(const std::string&, std::string&) { return false; }
 
 unsigned NewFileMode() { return 0666; }
 
+// Opened for deletion too (FILE_SHARE_DELETE), unlike MinGW's mkstemp: the
+// stop-signal handler removes the temporary file while it is still open.
 int CreateTemporaryFile(char* nameTemplate, unsigned) {
-  // MinGW's mkstemp: a random suffix, _O_EXCL and _O_BINARY.
-  return mkstemp(nameTemplate);
+  const size_t length = std::strlen(nameTemplate);
+  if (length < 6) {
+    errno = EINVAL;
+    return -1;
+  }
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (size_t i = length - 6; i < length; ++i) {
+      nameTemplate[i] = "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+    }
+    const HANDLE file = CreateFileA(nameTemplate, GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      errno = ErrnoOf(GetLastError());
+      return -1;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (descriptor < 0) CloseHandle(file);
+    return descriptor;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 bool MoveOverFile(const std::string& from, const std::string& to) {
