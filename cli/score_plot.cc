@@ -1,10 +1,6 @@
 #include "cli/score_plot.h"
 
-#include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -12,6 +8,7 @@
 
 #include "cli/outlying_order.h"
 #include "cli/tool_error.h"
+#include "platform/child_program.h"
 
 extern char** environ;
 
@@ -46,18 +43,6 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// Writes all of `text` to the socket; false once gnuplot has stopped
-// reading (no SIGPIPE: its exit status tells what happened).
-bool SendAll(int socket, const std::string& text) {
-  size_t sent = 0;
-  while (sent < text.size()) {
-    const ssize_t n = send(socket, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    sent += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -116,37 +101,18 @@ std::string ScorePlotScript(const DetectionResult& result, const ScorePlot& plot
 void RunGnuplot(const std::string& script, std::FILE* image, const std::string& path) {
   if (std::fflush(image) != 0) throw ToolError("--plot " + path + ": cannot write");
   const int imageFd = fileno(image);
-  int sockets[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
-    throw ToolError("--plot " + path + ": cannot start gnuplot: " + std::strerror(errno));
+  const ChildOutcome run = RunChildProgram("gnuplot", script, image);
+  if (run.kind == ChildOutcome::Kind::kNotFound) {
+    throw ToolError("--plot " + path +
+                    ": gnuplot was not found on the PATH; install it (Debian: gnuplot-nox)");
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, sockets[1], 0);
-  posix_spawn_file_actions_adddup2(&actions, imageFd, 1);
-  char name[] = "gnuplot";
-  char* argv[] = {name, nullptr};
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, name, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(sockets[1]);
-  if (spawned != 0) {
-    close(sockets[0]);
-    if (spawned == ENOENT) {
-      throw ToolError("--plot " + path +
-                      ": gnuplot was not found on the PATH; install it (Debian: gnuplot-nox)");
-    }
-    throw ToolError("--plot " + path + ": cannot start gnuplot: " + std::strerror(spawned));
+  if (run.kind == ChildOutcome::Kind::kNotStarted) {
+    throw ToolError("--plot " + path + ": cannot start gnuplot: " + std::strerror(run.error));
   }
-  SendAll(sockets[0], script);
-  close(sockets[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    const std::string how = WIFEXITED(status)
-                                ? "exit status " + std::to_string(WEXITSTATUS(status))
-                                : "stopped by signal " + std::to_string(WTERMSIG(status));
+  if (run.kind != ChildOutcome::Kind::kExited || run.status != 0) {
+    const std::string how = run.kind == ChildOutcome::Kind::kExited
+                                ? "exit status " + std::to_string(run.status)
+                                : "stopped by signal " + std::to_string(run.status);
     throw ToolError("--plot " + path + ": gnuplot failed (" + how +
                     "; its messages, if any, are above)");
   }

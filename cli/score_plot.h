@@ -1,9 +1,9 @@
 // --plot FILE.png|.svg: the scores of a run sorted from the most outlying,
 // the cut after the k flagged records and, with a --label, the records of
 // the outlier class marked. Drawn by gnuplot, run as a child process
-// (posix_spawnp, no shell): the script and its data go to its standard
-// input, the image comes from its standard output into the caller's file
-// (an OutputFile, so that a failed plot replaces nothing).
+// (platform/child_program.h, no shell): the script and its data go to its
+// standard input, the image comes from its standard output into the
+// caller's file (an OutputFile, so that a failed plot replaces nothing).
 #pragma once
 
 #include <cstddef>
