@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "cli/tool_error.h"
@@ -221,7 +222,15 @@ CsvTable ReadCsv(std::FILE* stream, const std::string& source, const CsvOptions&
 CsvTable ReadCsvFile(const std::string& path, const CsvOptions& options) {
   if (path == "-") return ReadCsv(stdin, "(standard input)", options);
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) throw ToolError(path + ": cannot open: " + std::strerror(errno));
+  if (file == nullptr) {
+    const int error = errno;
+    // Windows refuses to open a folder, POSIX refuses to read it: one message.
+    std::error_code unused;
+    if (std::filesystem::is_directory(path, unused)) {
+      throw ToolError(path + ": cannot read: " + std::strerror(EISDIR));
+    }
+    throw ToolError(path + ": cannot open: " + std::strerror(error));
+  }
   struct Closer {
     std::FILE* file;
     ~Closer() { std::fclose(file); }

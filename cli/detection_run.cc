@@ -53,7 +53,15 @@ DetectionResult RunDetection(const MethodInfo& method, const CodedMatrix& matrix
   detector.log = options.log;
   detector.progress = options.quiet ? nullptr : &errors;
   detector.notices = &errors;
-  DetectionResult result = method.detect(table, detector);
+  DetectionResult result;
+  if (options.learned != nullptr && method.itemsets) {
+    // The same run, keeping its itemsets.
+    const bool fpof = method.detect == static_cast<Detector>(DetectFpof);
+    result = fpof ? DetectFpof(table, detector, options.learned)
+                  : DetectOtey(table, detector, options.learned);
+  } else {
+    result = method.detect(table, detector);
+  }
   if (result.Refused()) {
     std::string reason = OneLine(result.refusal.message);
     if (reason.empty()) reason = "the method refused the run";

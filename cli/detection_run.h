@@ -13,6 +13,7 @@
 
 #include "coding/table_coding.h"
 #include "core/detector.h"
+#include "itemsets/scoring/learned_itemsets.h"
 
 struct MethodInfo {
   const char* name;   // the subcommand, e.g. "local-search"
@@ -34,6 +35,9 @@ struct RunOptions {
   bool log = false;           // the method's run log, in the current folder
   bool quiet = false;         // discard the miner's progress lines
   std::string source;         // names the input in messages
+  // fpof and otey: when not null, receives the frequent itemsets scored
+  // with (what explanations take).
+  LearnedItemsets* learned = nullptr;
 };
 
 // Runs the method on `matrix` (per-column codes for Selbrin's methods, item

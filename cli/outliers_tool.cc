@@ -11,13 +11,19 @@
 #include <vector>
 
 #include "cli/csv_table.h"
+#include "cli/detection_columns.h"
 #include "cli/detection_run.h"
 #include "cli/evaluate_command.h"
 #include "cli/evaluation.h"
+#include "cli/explain_options.h"
 #include "cli/label_column.h"
+#include "cli/outlying_order.h"
 #include "cli/output_file.h"
 #include "cli/result_output.h"
 #include "cli/run_warnings.h"
+#include "cli/score_plot.h"
+#include "cli/supports_command.h"
+#include "cli/codebook_output.h"
 #include "cli/tool_error.h"
 
 namespace {
@@ -40,6 +46,14 @@ struct ToolOptions {
   bool outlierClassGiven = false;
   std::string output;
   std::string matrixOutput;
+  long long maxItemsets = 0;  // fpof and otey: choose the support (cli/supports_command.h)
+  bool sort = false;          // the output from the most outlying record
+  std::string plot;           // the score plot, .png or .svg (cli/score_plot.h)
+  bool maxItemsetsGiven = false;
+  bool explain = false;                   // --explain: every flagged record
+  std::vector<long long> explainRecords;  // --explain-record N (from 1)
+  std::string explainFormat = "text";
+  bool explainFormatGiven = false;
 };
 
 constexpr const char* kFooter =
@@ -57,7 +71,8 @@ constexpr const char* kComprexFooter =
     "the record's encoding takes; higher scores are more outlying.\n";
 constexpr const char* kEvaluateFooter =
     "comprex: CompreX, records that compress worst (higher scores are more outlying).\n"
-    "evaluate: every method against a --label column: AP, ROC AUC, P@k and time.\n";
+    "evaluate: every method against a --label column: AP, ROC AUC, P@k and time.\n"
+    "supports: how many frequent itemsets each minimum support gives.\n";
 
 void AddMethod(CLI::App& app, const MethodInfo& method, ToolOptions& options) {
   CLI::App* command = app.add_subcommand(method.name, method.description);
@@ -83,10 +98,12 @@ void AddMethod(CLI::App& app, const MethodInfo& method, ToolOptions& options) {
       ->add_option("--na", options.missing,
                    "a field text that means a missing value, besides the empty field "
                    "(repeatable, e.g. --na ? --na NA)")
+      ->allow_extra_args(false)  // one text each: the input file may follow
       ->type_name("TEXT");
   command
       ->add_option("--id", options.ids,
                    "a column left out of the detection, e.g. a record identifier (repeatable)")
+      ->allow_extra_args(false)
       ->type_name("COLUMN");
   command
       ->add_option("--label", options.label,
@@ -109,6 +126,20 @@ void AddMethod(CLI::App& app, const MethodInfo& method, ToolOptions& options) {
                                      : "switch the run log on (" + std::string(method.name) +
                                            " writes none)");
   command->add_flag("-q,--quiet", options.quiet, "discard the miner's progress lines");
+  command->add_flag("--sort", options.sort,
+                    "write the records from the most outlying to the least (the flagged first)");
+  command
+      ->add_option("--plot", options.plot,
+                   "draw the sorted scores into FILE.png or FILE.svg with gnuplot: the cut at k "
+                   "and, with --label, the outlier class marked")
+      ->type_name("FILE");
+  command
+      ->add_option("--max-itemsets", options.maxItemsets,
+                   method.itemsets ? "instead of -s: the lowest minimum support whose frequent "
+                                     "itemsets number at most N (said on standard error)"
+                                   : "(fpof and otey only)")
+      ->type_name("N");
+  AddExplainOptions(*command, options.explain, options.explainRecords, options.explainFormat);
   const bool newer = std::string(method.name) == "comprex";
   command->footer(newer ? std::string(kFooter) + kComprexFooter : std::string(kFooter));
 }
@@ -145,7 +176,16 @@ void PrintSummary(const MethodInfo& method, const CsvTable& table, size_t labelC
 
 // What the options ask that this method cannot do, and the minimum support.
 void CheckMethodOptions(const MethodInfo& method, ToolOptions& options) {
-  if (method.itemsets) {
+  if (options.maxItemsetsGiven) {
+    if (!method.itemsets) {
+      throw ToolError(std::string("--max-itemsets: ") + method.name +
+                      " takes no minimum support (only fpof and otey do)");
+    }
+    if (!options.minimumSupportText.empty()) {
+      throw ToolError("--max-itemsets and -s/--min-support both choose the minimum support: "
+                      "give one of them");
+    }
+  } else if (method.itemsets) {
     if (options.minimumSupportText.empty()) {
       throw ToolError(std::string(method.name) +
                       ": -s/--min-support is required: the minimum support, a fraction of the "
@@ -163,6 +203,14 @@ void CheckMethodOptions(const MethodInfo& method, ToolOptions& options) {
     throw ToolError(std::string("-s/--min-support: ") + method.name +
                     " takes no minimum support (only fpof and otey do)");
   }
+  if (!options.plot.empty()) {
+    const std::string name = method.name;
+    if (name == "greedy" || name == "local-search") {
+      throw ToolError("--plot: " + name + " gives no scores to plot (fpof, otey, avf and "
+                      "comprex do)");
+    }
+    PlotFormatOf(options.plot);
+  }
   if (options.log && !method.writesLog) {
     throw ToolError(std::string("--log: ") + method.name +
                     " writes no run log (fpof, otey, avf and greedy do)");
@@ -170,19 +218,7 @@ void CheckMethodOptions(const MethodInfo& method, ToolOptions& options) {
 }
 
 CsvOptions ReadOptions(const ToolOptions& options) {
-  CsvOptions read;
-  read.missing = options.missing;
-  const std::string& d = options.delimiter;
-  if (d == "auto") {
-    read.guessDelimiter = true;
-  } else if (d == "tab" || d == "\\t" || d == "\t") {
-    read.delimiter = '\t';
-  } else if (d == "," || d == ";") {
-    read.delimiter = d[0];
-  } else {
-    throw ToolError("--delimiter " + d + ": expected , ; tab or auto");
-  }
-  return read;
+  return CsvReadOptions(options.delimiter, options.missing);
 }
 
 void Warn(const std::vector<std::string>& warnings) {
@@ -202,19 +238,9 @@ int Run(const MethodInfo& method, ToolOptions& options) {
     throw ToolError(table.source + ": line 1: no records after the header");
   }
 
-  std::vector<size_t> columns;
   size_t labelColumn = table.columns();
   if (!options.label.empty()) labelColumn = FindLabelColumn(table, options.label);
-  std::vector<bool> leftOut(table.columns(), false);
-  if (labelColumn < table.columns()) leftOut[labelColumn] = true;
-  for (const std::string& id : options.ids) leftOut[FindLabelColumn(table, id, "--id")] = true;
-  for (size_t j = 0; j < table.columns(); ++j) {
-    if (!leftOut[j]) columns.push_back(j);
-  }
-  if (columns.empty()) {
-    throw ToolError(table.source + ": no column is left to detect on (--label and --id take "
-                    "them all)");
-  }
+  const std::vector<size_t> columns = DetectionColumns(table, labelColumn, options.ids);
   Warn(TableWarnings(table, columns, method.name));
 
   const int64_t records = static_cast<int64_t>(table.records());
@@ -227,6 +253,11 @@ int Run(const MethodInfo& method, ToolOptions& options) {
                     std::to_string(table.recordLines.back()) + ")");
   }
 
+  const ExplainRequest explain = ReadExplainOptions(method, table, options.explain,
+                                                    options.explainRecords, options.explainFormat,
+                                                    options.explainFormatGiven);
+  const bool explaining = options.explain || !options.explainRecords.empty();
+
   std::string outlierClass;
   std::vector<bool> inClass;
   if (!options.label.empty()) {
@@ -237,8 +268,12 @@ int Run(const MethodInfo& method, ToolOptions& options) {
     }
   }
 
+  const std::string codebookPath =
+      options.matrixOutput.empty() ? "" : CodebookPath(options.matrixOutput);
   for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--output", options.output},
-                                     {"--write-matrix", options.matrixOutput}}) {
+                                     {"--write-matrix", options.matrixOutput},
+                                     {"--plot", options.plot},
+                                     {"--write-matrix (its codebook)", codebookPath}}) {
     if (!path.empty() && path != "-" && options.input != "-" && SameFile(path, options.input)) {
       throw ToolError(table.source + ": " + option + " " + path +
                       " is the input file; write to another file");
@@ -252,28 +287,66 @@ int Run(const MethodInfo& method, ToolOptions& options) {
   if (!options.matrixOutput.empty()) {
     matrixOutput = std::make_unique<OutputFile>(options.matrixOutput);
   }
+  std::unique_ptr<OutputFile> plotOutput;
+  if (!options.plot.empty()) plotOutput = std::make_unique<OutputFile>(options.plot);
+  std::unique_ptr<OutputFile> codebookOutput;
+  if (!codebookPath.empty()) {
+    CheckCodebookPath(codebookPath, options.output, options.matrixOutput);
+    codebookOutput = std::make_unique<OutputFile>(codebookPath);
+  }
 
   const CategoryCoding coding = CodeColumns(table, columns);
   const CodedMatrix matrix = method.itemsets ? ItemNumbers(coding) : coding.codes;
 
+  if (options.maxItemsetsGiven) {
+    options.minimumSupport =
+        ChooseSupportWithin(matrix, options.maxItemsets, table.source, method.name);
+  }
   RunOptions run;
   run.k = static_cast<size_t>(options.k);
   run.minimumSupport = options.minimumSupport;
   run.log = options.log;
   run.quiet = options.quiet;
   run.source = table.source;
+  LearnedItemsets learned;
+  if (explaining) run.learned = &learned;
   const DetectionResult result = RunDetection(method, matrix, run);
-  Warn(ResultWarnings(table, coding, method.name, method.itemsets, options.minimumSupport, result));
+  const std::vector<std::string> resultWarnings =
+      ResultWarnings(table, coding, method.name, method.itemsets, options.minimumSupport, result);
+  Warn(resultWarnings);
 
+  if (plotOutput) {
+    ScorePlot plot;
+    plot.method = method.title;
+    plot.source = table.source.substr(table.source.find_last_of('/') + 1);
+    plot.k = run.k;
+    plot.inClass = inClass;
+    if (!inClass.empty()) plot.outlierClass = table.header[labelColumn] + " = " + outlierClass;
+    RunGnuplot(ScorePlotScript(result, plot, PlotFormatOf(options.plot)), plotOutput->stream(),
+               options.plot);
+    plotOutput->Commit();
+  }
   if (matrixOutput) {
     WriteMatrixCsv(matrixOutput->stream(), matrix);
+    if (codebookOutput) {
+      WriteCodebookCsv(codebookOutput->stream(), ValueNames(table, coding), coding.codes,
+                       method.itemsets);
+      codebookOutput->Commit();
+    }
     matrixOutput->Commit();
   }
   if (!output) output = std::make_unique<OutputFile>("-");
-  WriteResultCsv(output->stream(), result);
+  const std::vector<size_t> order = options.sort ? OutlyingOrder(result) : std::vector<size_t>();
+  WriteResultCsv(output->stream(), result, options.sort ? &order : nullptr);
   output->Commit();
   if (!options.label.empty()) {
     PrintSummary(method, table, labelColumn, outlierClass, inClass, result);
+  }
+  if (explaining) {
+    ExplainRequest request = explain;
+    if (options.explain) request.records = FlaggedRecords(result, explain.records);
+    request.warnings = resultWarnings;
+    WriteExplanations(stderr, request, method, ValueNames(table, coding), matrix, result, learned);
   }
   return 0;
 }
@@ -291,6 +364,8 @@ int RunOutliersTool(int argc, char** argv) {
   for (const MethodInfo& method : Methods()) AddMethod(app, method, options);
   EvaluateOptions evaluateOptions;
   CLI::App* evaluate = AddEvaluateCommand(app, evaluateOptions);
+  SupportsOptions supportsOptions;
+  CLI::App* supports = AddSupportsCommand(app, supportsOptions);
 
   app.set_version_flag("--version", std::string(kProgram) + " " + KORVATH_VERSION);
   // Method names as users type them: FPOF, Local_Search.
@@ -324,9 +399,12 @@ int RunOutliersTool(int argc, char** argv) {
       evaluateOptions.seedGiven = evaluate->count("--seed") > 0;
       return RunEvaluate(evaluateOptions);
     }
+    if (app.got_subcommand(supports)) return RunSupports(supportsOptions);
     for (const MethodInfo& method : Methods()) {
       if (!app.got_subcommand(method.name)) continue;
       options.outlierClassGiven = app.get_subcommand(method.name)->count("--outlier-class") > 0;
+      options.maxItemsetsGiven = app.get_subcommand(method.name)->count("--max-itemsets") > 0;
+      options.explainFormatGiven = app.get_subcommand(method.name)->count("--explain-format") > 0;
       return Run(method, options);
     }
   } catch (const ToolError& error) {

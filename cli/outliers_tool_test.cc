@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#if !defined(_WIN32)
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -16,85 +18,9 @@
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "cli/tool_process.h"
 
 namespace {
-
-const char kTool[] = KORVATH_OUTLIERS_TOOL;
-const char kVotes[] = KORVATH_VOTES_CSV;
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-class ToolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char name[] = "cli_tool_test.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = fs::absolute(name);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs the tool in the test's folder with `input` on standard input.
-  Outcome Run(const std::vector<std::string>& args, const std::string& input = "") {
-    WriteFile(dir_ / ".stdin", input);
-    const pid_t child = fork();
-    if (child == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(127);
-      const int in = open(".stdin", O_RDONLY);
-      const int out = open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv;
-      argv.push_back(const_cast<char*>(kTool));
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(kTool, argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Outcome outcome;
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = ReadFile(dir_ / ".stdout");
-    outcome.err = ReadFile(dir_ / ".stderr");
-    for (const char* scratch : {".stdin", ".stdout", ".stderr"}) fs::remove(dir_ / scratch);
-    return outcome;
-  }
-
-  std::vector<std::string> FilesLeft() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path dir_;
-};
-
-struct BadRun {
-  const char* name;
-  std::vector<std::string> args;
-  std::string message;  // the start of the one line on standard error
-};
 
 TEST_F(ToolTest, EveryErrorIsOneLineStatusTwoAndNoOutputFile) {
   WriteFile(dir_ / "ragged.csv", "a,b,c\nx,y,z\nx,y\n");
@@ -291,6 +217,9 @@ TEST_F(ToolTest, LogSwitchWritesTheRunLogIntoTheCurrentFolder) {
 // Output destinations that are not regular files are written in place, a
 // symlink's target is replaced and the link kept, and "-" is standard output.
 TEST_F(ToolTest, OutputsGoWhereTheyPointWithoutReplacingDevicesFifosOrLinks) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "no symlinks, FIFOs or device nodes to make on Windows";
+#else
   const std::string votes = kVotes;
   const std::string expected = Run({"avf", "-k", "5", votes}).out;
   ASSERT_FALSE(expected.empty());
@@ -350,12 +279,17 @@ TEST_F(ToolTest, OutputsGoWhereTheyPointWithoutReplacingDevicesFifosOrLinks) {
   for (const std::string& name : FilesLeft()) {
     EXPECT_EQ(name.find("unfinished"), std::string::npos) << name;
   }
+#endif
 }
 
 TEST_F(ToolTest, TheInputIsNeverOverwritten) {
   const std::string table = ReadFile(kVotes);
   WriteFile(dir_ / "data.csv", table);
+#if defined(_WIN32)
+  fs::create_hard_link(dir_ / "data.csv", dir_ / "alias.csv");  // one file, two names
+#else
   fs::create_symlink("data.csv", dir_ / "alias.csv");
+#endif
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -381,6 +315,9 @@ TEST_F(ToolTest, TheInputIsNeverOverwritten) {
 // Stopped by a signal while the method runs, the tool leaves no unfinished
 // temporary file and no output behind.
 TEST_F(ToolTest, AStopBySignalLeavesNothingBehind) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "no signal can be sent to a Windows process";
+#else
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     const pid_t child = fork();
     if (child == 0) {
@@ -408,6 +345,7 @@ TEST_F(ToolTest, AStopBySignalLeavesNothingBehind) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << signalNumber;
     EXPECT_EQ(FilesLeft(), std::vector<std::string>{}) << signalNumber;
   }
+#endif
 }
 
 TEST_F(ToolTest, ComprexWritesTheBitsOfEachRecord) {

@@ -1,6 +1,5 @@
 #include "cli/output_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 
 #include "cli/temporary_cleanup.h"
 #include "cli/tool_error.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -26,12 +26,8 @@ std::string FolderOf(const std::string& path) {
 std::string FollowLinks(const std::string& path) {
   std::string current = path;
   for (int hop = 0; hop < kMostLinks; ++hop) {
-    struct stat status;
-    if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
-    std::vector<char> target(4096);
-    const ssize_t length = readlink(current.c_str(), target.data(), target.size() - 1);
-    if (length < 0) return current;
-    const std::string link(target.data(), static_cast<size_t>(length));
+    std::string link;
+    if (!ReadSymlink(current, link) || link.empty()) return current;
     current = link[0] == '/' ? link : FolderOf(current) + "/" + link;
   }
   throw ToolError(path + ": cannot write: " + std::strerror(ELOOP));
@@ -56,30 +52,27 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     if (!S_ISREG(status.st_mode)) {
       // A device or a FIFO: written in place, never replaced.
       direct_ = true;
-      stream_ = std::fopen(target_.c_str(), "w");
+      stream_ = std::fopen(target_.c_str(), "wb");
       if (stream_ == nullptr) CannotCreate(path, errno);
       return;
     }
     OpenTemporary(status.st_mode & 07777);
     return;
   }
-  const mode_t mask = umask(0);
-  umask(mask);
-  OpenTemporary(0666 & ~mask);
+  OpenTemporary(NewFileMode());
 }
 
-void OutputFile::OpenTemporary(mode_t mode) {
+void OutputFile::OpenTemporary(unsigned mode) {
   InstallTemporaryCleanup();
   std::string name = target_ + ".korvath-outliers-unfinished-XXXXXX";
   std::vector<char> buffer(name.begin(), name.end());
   buffer.push_back('\0');
-  const int descriptor = mkstemp(buffer.data());
+  // The result keeps the target's mode.
+  const int descriptor = CreateTemporaryFile(buffer.data(), mode);
   if (descriptor < 0) CannotCreate(path_, errno);
   temporary_ = buffer.data();
   cleanupSlot_ = RegisterTemporary(temporary_.c_str());
-  // mkstemp makes the file private; the result keeps the target's mode.
-  fchmod(descriptor, mode);
-  stream_ = fdopen(descriptor, "w");
+  stream_ = fdopen(descriptor, "wb");
   if (stream_ == nullptr) {
     const int error = errno;
     close(descriptor);
@@ -90,10 +83,7 @@ void OutputFile::OpenTemporary(mode_t mode) {
 }
 
 bool SameFile(const std::string& left, const std::string& right) {
-  struct stat a;
-  struct stat b;
-  return stat(left.c_str(), &a) == 0 && stat(right.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+  return NameOneFile(left, right);
 }
 
 OutputFile::~OutputFile() {
@@ -122,7 +112,7 @@ void OutputFile::Commit() {
     throw ToolError(path_ + ": cannot write: " + std::strerror(written ? closeError : writeError));
   }
   if (direct_) return;
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (!MoveOverFile(temporary_, target_)) {
     const int error = errno;
     unlink(temporary_.c_str());
     ForgetTemporary(cleanupSlot_);

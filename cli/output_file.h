@@ -28,7 +28,7 @@ class OutputFile {
   void Commit();
 
  private:
-  void OpenTemporary(mode_t mode);
+  void OpenTemporary(unsigned mode);
 
   std::string path_;
   std::string target_;
@@ -39,6 +39,6 @@ class OutputFile {
   int cleanupSlot_ = -1;
 };
 
-// True when both paths name one existing file (same device and inode, links
-// followed).
+// True when both paths name one existing file (same device and inode, or
+// volume and file index on Windows; links followed).
 bool SameFile(const std::string& left, const std::string& right);

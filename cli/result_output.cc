@@ -19,10 +19,12 @@ void WriteNumber(std::FILE* stream, double value) {
 
 }  // namespace
 
-void WriteResultCsv(std::FILE* stream, const DetectionResult& result) {
+void WriteResultCsv(std::FILE* stream, const DetectionResult& result,
+                    const std::vector<size_t>* order) {
   const bool scored = !result.scores.empty();
   std::fputs(scored ? "record,flag,score\n" : "record,flag\n", stream);
-  for (size_t i = 0; i < result.flags.size(); ++i) {
+  for (size_t line = 0; line < result.flags.size(); ++line) {
+    const size_t i = order != nullptr ? (*order)[line] : line;
     std::fprintf(stream, "%zu,%d", i + 1, static_cast<int>(result.flags[i]));
     if (scored) {
       std::fputc(',', stream);

@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <initializer_list>
 #include <cstring>
+
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -33,10 +34,7 @@ void RemoveTemporaries(int signalNumber) {
 
 void InstallTemporaryCleanup() {
   if (installed.exchange(true)) return;
-  struct sigaction action {};
-  action.sa_handler = RemoveTemporaries;
-  sigemptyset(&action.sa_mask);
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
+  OnStopSignals(RemoveTemporaries);
 }
 
 int RegisterTemporary(const char* path) {

@@ -5,6 +5,12 @@
 
 find_package(GTest)
 
+# Windows (cross-built with MinGW-w64, tested under Wine): what the build
+# makes there instead of finding it, and the .mexw64 modules for MATLAB.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/Windows.cmake)
+endif()
+
 if(KORVATH_BUILD_OCTAVE)
   find_program(KORVATH_MKOCTFILE mkoctfile)
   find_program(KORVATH_OCTAVE_CLI octave-cli)
@@ -63,6 +69,8 @@ endfunction()
 #   NAME_mex:        NAME.mex for Octave: SOURCES, ENTRY, the host layer and
 #                    the module allocator over the core libraries, exporting
 #                    mexFunction alone.
+#   NAME_mexw64:     on Windows, NAME.mexw64 for MATLAB from the same sources
+#                    (cmake/Windows.cmake).
 # The MEX file's section [NAME] of cmake/sources.txt (what matlab/build.m
 # compiles) must hold exactly the host layer, the allocator, SOURCES, ENTRY
 # and the sections of the core libraries in CORES.
@@ -93,6 +101,13 @@ function(korvath_add_mex_door name)
   add_library(${name}_entry_standalone OBJECT ${ARG_ENTRY})
   target_link_libraries(${name}_entry_standalone PUBLIC ${name}_gateway_standalone)
 
+  if(WIN32)
+    korvath_add_mexw64(${name}
+      SOURCES ${ARG_SOURCES} ${ARG_ENTRY} ${KORVATH_HOST_LAYER_SOURCES}
+              ${PROJECT_SOURCE_DIR}/host/module_allocator.cc
+              ${PROJECT_SOURCE_DIR}/host/module_unload.cc
+      LIBS ${ARG_LIBS})
+  endif()
   if(KORVATH_HAVE_OCTAVE)
     add_library(${name}_mex MODULE ${ARG_SOURCES} ${ARG_ENTRY} ${KORVATH_HOST_LAYER_SOURCES}
                 ${PROJECT_SOURCE_DIR}/host/module_allocator.cc
@@ -127,6 +142,10 @@ function(korvath_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} korvath_allocator_standalone
                         GTest::gtest GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${KORVATH_WARNINGS})
+  if(WIN32)
+    target_compile_options(${name} PRIVATE
+                           -include ${PROJECT_SOURCE_DIR}/tests/support/windows_test_compat.h)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}"
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

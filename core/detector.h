@@ -42,11 +42,33 @@ enum class RefusalKind {
   kInterrupted,   // the caller's Interruption was requested
 };
 
+// The input a refusal is about. Its message names that input by the
+// subject's phrase (SubjectPhrase), so that a door whose callers know the
+// input by another name (the MEX files: "input 3 (k)") can put its own in
+// place of the phrase.
+enum class RefusalSubject {
+  kNone,
+  kTable,           // "the input matrix"
+  kMinimumSupport,  // "the minimum support"
+  kK,               // "k"
+};
+
+inline const char* SubjectPhrase(RefusalSubject subject) {
+  switch (subject) {
+    case RefusalSubject::kTable: return "the input matrix";
+    case RefusalSubject::kMinimumSupport: return "the minimum support";
+    case RefusalSubject::kK: return "k";
+    case RefusalSubject::kNone: break;
+  }
+  return "";
+}
+
 // Why nothing was computed. The message names the input and what was
-// expected, ending in a line break.
+// expected and given, ending in a line break.
 struct Refusal {
   RefusalKind kind = RefusalKind::kNone;
   std::string message;
+  RefusalSubject subject = RefusalSubject::kNone;
 };
 
 struct DetectorOptions {

@@ -35,7 +35,7 @@ DetectionResult DetectByMethod(SelbrinMethod method, ScoreDirection direction,
     detection.refusal = Refusal{RefusalKind::kInterrupted, "the run was interrupted\n"};
     return detection;
   } catch (const EntryNotACode& entry) {
-    detection.refusal = Refusal{RefusalKind::kInput, entry.what()};
+    detection.refusal = Refusal{RefusalKind::kInput, entry.what(), RefusalSubject::kTable};
     return detection;
   }
   timer.Stop();
@@ -45,7 +45,7 @@ DetectionResult DetectByMethod(SelbrinMethod method, ScoreDirection direction,
     std::snprintf(message, sizeof message,
                   "k must be between 0 and N (N = %u), got %lld; nothing was computed\n",
                   table.rows, static_cast<long long>(options.k));
-    detection.refusal = Refusal{RefusalKind::kOutlierCount, message};
+    detection.refusal = Refusal{RefusalKind::kOutlierCount, message, RefusalSubject::kK};
     return detection;
   }
   if (learned != nullptr) *learned = LearnValueCounts(dataSet);

@@ -12,8 +12,9 @@
 //
 // Refusals: kInput for an entry that is no code (+-Inf, or truncating
 // outside -2147483647 to 2147483647; value_code.h; NaN is a category of its
-// own); kOutlierCount when k is below 0 or above N ("k must be between 0
-// and N (N = 5), got 6; nothing was computed").
+// own; subject kTable); kOutlierCount (subject kK) when k is below 0 or
+// above N ("k must be between 0 and N (N = 5), got 6; nothing was
+// computed").
 #pragma once
 
 #include <cstdint>

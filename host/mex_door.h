@@ -16,11 +16,28 @@ class HostConsoleSink final : public TextSink {
   void Write(std::string_view text) override;
 };
 
+// How a call names the inputs a core refusal can be about, by position and
+// meaning ("input 3 (k)"); null where the call has no such input.
+struct CallInputNames {
+  const char* table = nullptr;
+  const char* minimumSupport = nullptr;
+  const char* k = nullptr;
+};
+
+struct RefusalText {
+  char text[640];
+};
+
+// The refusal's message with the call's name of its subject in place of the
+// subject's phrase (core/detector.h), where it first stands as a word; the
+// message as it is when the refusal has no subject or the call no name.
+RefusalText InCallTerms(const Refusal& refusal, const CallInputNames& names);
+
 // The host's answer to an input refusal or an exhausted budget: kInput
-// prints the message through mexPrintf and refuses the call (the host error
-// with no text); kMemoryBudget makes the message the host error. Returns
-// for the other kinds, which the gateway answers itself.
-void AnswerRefusal(const Refusal& refusal);
+// refuses the call (InputRefused, in the call's terms); kMemoryBudget makes
+// the message the host error. Returns for the other kinds, which the
+// gateway answers itself.
+void AnswerRefusal(const Refusal& refusal, const CallInputNames& names);
 
 // Creates the outputs and stores the first min(offered, max(nlhs, 1)) of
 // them: 0 the N x 1 flags, 1 the 1 x 1 elapsed milliseconds, 2 the N x 1

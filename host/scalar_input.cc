@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/array_description.h"
 #include "host/input_refused.h"
 
 namespace {
@@ -14,16 +15,26 @@ double First(const mxArray* input) {
   return static_cast<double>(value);
 }
 
+// What turns the input into something readable, where one call does.
+const char* Suggestion(const mxArray* input) {
+  if (input == nullptr) return "";
+  if (mxGetClassID(input) == mxCHAR_CLASS) return ". Convert text with str2double(X).";
+  if (mxIsComplex(input)) return ". Keep the real part with real(X).";
+  if (mxIsSparse(input) && mxGetNumberOfElements(input) > 0) return ". Convert it with full(X).";
+  return "";
+}
+
+[[noreturn]] void RefuseScalar(const mxArray* input, const char* name) {
+  RefuseInput("%s must be a real numeric or logical scalar; got %s%s", name,
+              DescribeArray(input).text, Suggestion(input));
+}
+
 }  // namespace
 
 double ReadScalar(const mxArray* input, const char* name) {
-  if (input == nullptr || !(mxIsNumeric(input) || mxIsLogical(input))) {
-    RefuseInput("%s must be a real numeric or logical scalar\n", name);
-  }
-  if (mxIsComplex(input)) RefuseInput("%s cannot be complex\n", name);
-  if (mxIsSparse(input)) RefuseInput("%s cannot be sparse\n", name);
-  if (mxGetNumberOfElements(input) == 0) {
-    RefuseInput("%s cannot be empty\n", name);
+  if (input == nullptr || !(mxIsNumeric(input) || mxIsLogical(input)) || mxIsComplex(input) ||
+      mxIsSparse(input) || mxGetNumberOfElements(input) == 0) {
+    RefuseScalar(input, name);
   }
   switch (mxGetClassID(input)) {
     case mxDOUBLE_CLASS: return First<double>(input);
@@ -37,8 +48,7 @@ double ReadScalar(const mxArray* input, const char* name) {
     case mxUINT32_CLASS: return First<uint32_t>(input);
     case mxINT64_CLASS: return First<int64_t>(input);
     case mxUINT64_CLASS: return First<uint64_t>(input);
-    default:
-      RefuseInput("%s must be a real numeric or logical scalar\n", name);
+    default: RefuseScalar(input, name);
   }
 }
 
@@ -48,9 +58,9 @@ int32_t ReadTruncatedInt(const mxArray* input, const char* name) {
   // undefined behaviour.
   if (!(value > -2147483649.0 && value < 2147483648.0)) {
     RefuseInput(
-        "%s must be a number that truncates to a signed 32-bit integer "
-        "(-2147483648 to 2147483647), got %g\n",
-        name, value);
+        "%s must be a number that truncates to a signed 32-bit integer (-2147483648 to "
+        "2147483647); got %s",
+        name, FormatNumber(value).text);
   }
   return static_cast<int32_t>(value);
 }

@@ -42,7 +42,10 @@
 %
 %   The miner reports its progress on the process's standard output: the
 %   terminal that started octave-cli, not the MATLAB Command Window.
-%   Bad inputs raise the error Korvath:badInput; its message is the reason.
+%   Bad inputs raise the error Korvath:badInput; its message names the
+%   input by position and meaning, says what was expected and what was
+%   given, e.g. "Korvath: input 1 (the data matrix) must be a real double
+%   matrix; got a 3x4 int32 matrix. Convert it with double(X)."
 %
 %   Example
 %     C = [1 1; 1 1; 1 2; 1 1; 2 2];        % two attributes, codes per column

@@ -8,9 +8,10 @@
 %     X          N-by-M real double matrix, one row per record, one column
 %                per attribute. Each entry is a category code, truncated to
 %                an integer and counted within its column only (the same
-%                number in two columns means nothing). NaN, and any entry
-%                outside the 32-bit range, is one more category; so is a
-%                code such as 0 that you give to missing values.
+%                number in two columns means nothing). NaN is one more
+%                category; so is a code such as 0 that you give to missing
+%                values. +-Inf and entries that truncate outside
+%                -2147483647 to 2147483647 are refused.
 %     K          number of records to flag, 0 <= K <= N. Any other K flags
 %                nothing and prints why.
 %     ALGORITHM  1 = local search: starts with records 1 to K as the
@@ -36,7 +37,10 @@
 %     SCORES  N-by-1 double, the AVF scores (between 1/N and 1). Only
 %             algorithm 3 returns a third output.
 %   Each call computes from scratch. Bad inputs raise the error
-%   Selbrin:badInput; its message is the reason.
+%   Selbrin:badInput; its message names the input by position and
+%   meaning, says what was expected and what was given, e.g.
+%   "Selbrin: input 2 (k) must be a number that truncates to a signed
+%   32-bit integer (-2147483648 to 2147483647); got NaN".
 %
 %   Example
 %     X = [1 1; 1 1; 1 2; 1 1; 2 2];        % two attributes, codes per column

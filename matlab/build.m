@@ -11,12 +11,14 @@ function build(outdir)
 %   is not where it should be.
 %
 %   Runs unchanged under GNU Octave (its mex is mkoctfile --mex) and MATLAB
-%   on Linux or macOS (gcc or clang). The sources of each MEX file are its
-%   section of cmake/sources.txt, the list CMake builds from too. Both hosts get hidden symbol
-%   visibility, so that mexFunction is the only export; Octave also gets a
-%   version script and a static C++ runtime, so that the module's own
-%   allocator serves every allocation inside it (MATLAB's mex brings its own
-%   export map).
+%   on Linux or macOS (gcc or clang) and on Windows (MinGW-w64). The sources
+%   of each MEX file are its section of cmake/sources.txt, the list CMake
+%   builds from too. Both hosts get hidden symbol visibility, so that
+%   mexFunction is the only export (with MATLAB, also the API version stamp
+%   its mex adds); Octave also gets a version script, and both a static C++
+%   runtime where the platform allows it, so that the module's own allocator
+%   serves every allocation inside it (MATLAB's mex brings its own export
+%   map).
 
 here = fileparts(mfilename('fullpath'));
 root = fileparts(here);
@@ -119,10 +121,13 @@ saved = getenv('CXXFLAGS');
 setenv('CXXFLAGS', [strtrim(mkoctfile('-p', 'CXXFLAGS')), ...
                     ' -std=c++17 -fvisibility=hidden -fvisibility-inlines-hidden', ...
                     module.flags]);
+% A PE file (Octave for Windows, MinGW-w64) has no version script.
+link = {'-static-libstdc++'};
+if ~ispc
+  link{end + 1} = ['-Wl,--version-script=', fullfile(root, 'host', 'mex_exports.map')];
+end
 try
-  mex('-O2', '-DKORVATH_HOST_OCTAVE', ['-I', root], ...
-      '-static-libstdc++', ...
-      ['-Wl,--version-script=', fullfile(root, 'host', 'mex_exports.map')], ...
+  mex('-O2', '-DKORVATH_HOST_OCTAVE', ['-I', root], link{:}, ...
       '-output', fullfile(outdir, module.name), sources{:});
 catch failure
   restore_cxxflags(saved);
@@ -140,12 +145,24 @@ end
 end
 
 function build_for_matlab(root, outdir, module, sources)
+% MATLAB's mex compiles and exports its API version stamp
+% (mexfilerequiredapiversion) beside mexFunction on every platform, with an
+% export list of its own (a version script on Linux, an exported symbols
+% list on macOS, a .def file with MinGW-w64 on Windows): no second one is
+% passed here. The C++ runtime goes into the module where the platform
+% allows it, so that the module's allocator serves every allocation.
 args = {'-R2018a', '-O', '-DKORVATH_HOST_MATLAB', ['-I', root], ...
         '-outdir', outdir, '-output', module.name, ...
         ['CXXFLAGS=$CXXFLAGS -std=c++17 -fvisibility=hidden ', ...
          '-fvisibility-inlines-hidden', module.flags]};
-if isunix && ~ismac
+if ispc
+  % MinGW-w64 (MATLAB's supported GCC on Windows; MSVC is not supported):
+  % libstdc++, libgcc and winpthread inside the module, so that it needs
+  % no MinGW DLL at run time.
+  args{end + 1} = 'LDFLAGS=$LDFLAGS -static';
+elseif isunix && ~ismac
   args{end + 1} = 'LDFLAGS=$LDFLAGS -static-libstdc++';
 end
+% macOS: the C++ runtime is the system's and cannot be linked in.
 mex(args{:}, sources{:});
 end

@@ -1,10 +1,10 @@
 #include "mex/korvath_gateway.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
 #include "core/text_sink.h"
+#include "host/argument_counts.h"
 #include "host/call_boundary.h"
 #include "host/data_matrix.h"
 #include "host/gateway_args.h"
@@ -16,20 +16,25 @@
 
 namespace {
 
-constexpr int kInputCount = 5;
+// How the messages name the inputs.
+constexpr const char* kInputs[] = {"the data matrix", "the minimum support", "k",
+                                   "the algorithm number", "the log switch"};
+constexpr CallSignature kSignature = {"Korvath(data, minimumSupport, k, algorithm, logSwitch)",
+                                      kInputs, 5};
+constexpr char kSupportName[] = "input 2 (the minimum support)";
+constexpr char kKName[] = "input 3 (k)";
+constexpr char kAlgorithmName[] = "input 4 (the algorithm number)";
+constexpr char kLogName[] = "input 5 (the log switch)";
 constexpr int kOutputCount = 3;
 
 void RunKorvathCall(const GatewayArgs& args, uint64_t miningBudget) {
-  if (args.nrhs < kInputCount) {
-    RefuseInput("There must be at least %d input(s).\n", kInputCount);
-  }
-  const double minimumSupport = ReadScalar(args.prhs[1], "the minimum support");
-  // A NaN threshold would mine at support 1 by accident.
-  if (std::isnan(minimumSupport)) RefuseInput("%s cannot be NaN\n", "the minimum support");
-  const int32_t k = ReadTruncatedInt(args.prhs[2], "k");
-  const int32_t algorithm = ReadTruncatedInt(args.prhs[3], "the algorithm number");
-  const int32_t logSwitch = ReadTruncatedInt(args.prhs[4], "the log switch");
+  CheckInputCount(kSignature, args.nrhs);
+  const double minimumSupport = ReadScalar(args.prhs[1], kSupportName);
+  const int32_t k = ReadTruncatedInt(args.prhs[2], kKName);
+  const int32_t algorithm = ReadTruncatedInt(args.prhs[3], kAlgorithmName);
+  const int32_t logSwitch = ReadTruncatedInt(args.prhs[4], kLogName);
   const TableView table = ReadDataMatrix(args);
+  const CallInputNames names{kDataMatrixName, kSupportName, kKName};
 
   StreamSink progress(stdout);
   HostConsoleSink console;
@@ -47,10 +52,12 @@ void RunKorvathCall(const GatewayArgs& args, uint64_t miningBudget) {
   } else if (algorithm == 2) {
     result = DetectOtey(table, options);
   } else {
-    // No method runs, but the table is refused all the same.
-    result.refusal = CheckItemValues(table);
+    // No method runs, but the support and the table are refused all the
+    // same, in the detectors' order.
+    result.refusal = CheckMinimumSupport(minimumSupport);
+    if (!result.Refused()) result.refusal = CheckItemValues(table);
   }
-  AnswerRefusal(result.refusal);
+  AnswerRefusal(result.refusal, names);
   if (result.refusal.kind == RefusalKind::kOutlierCount) mexPrintf("error");
   StoreOutputs(args, kOutputCount, table.rows, result);
 }

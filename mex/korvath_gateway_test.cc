@@ -90,7 +90,7 @@ void ExpectCleanCall(const standalone::CallResult& result, const std::string& na
   EXPECT_FALSE(result.outputOverrun) << name;
 }
 
-TEST_F(KorvathCall, BadCallsPrintTheirReasonAndRaiseTheHostErrorWithNoOutput) {
+TEST_F(KorvathCall, BadCallsRaiseTheHostErrorNamingTheInputWithNoOutput) {
   struct Case {
     const char* name;
     Inputs inputs;
@@ -98,14 +98,24 @@ TEST_F(KorvathCall, BadCallsPrintTheirReasonAndRaiseTheHostErrorWithNoOutput) {
   };
   const std::string notInt =
       " must be a number that truncates to a signed 32-bit integer "
-      "(-2147483648 to 2147483647), got ";
+      "(-2147483648 to 2147483647); got ";
+  const std::string usage =
+      "there must be at least 5 inputs, as in Korvath(data, minimumSupport, k, algorithm, "
+      "logSwitch); got ";
+  const std::string notDouble = "input 1 (the data matrix) must be a real double matrix";
+  const std::string badSupport =
+      "input 2 (the minimum support) must be a fraction of the transactions between 0 and 1 "
+      "(0.2 for 20 %); got ";
   std::vector<Case> cases;
   {
     Inputs four = Korvath(FpofExample(), 0.5, 1, 1, 0);
     four.arrays.pop_back();
-    cases.push_back({"four inputs", std::move(four), "There must be at least 5 input(s).\n"});
+    cases.push_back(
+        {"four inputs", std::move(four), usage + "4: input 5 (the log switch) is missing\n"});
   }
-  cases.push_back({"no inputs", Inputs{}, "There must be at least 5 input(s).\n"});
+  cases.push_back({"no inputs", Inputs{},
+                   usage + "none: inputs 1 (the data matrix), 2 (the minimum support), 3 (k), 4 "
+                           "(the algorithm number) and 5 (the log switch) are missing\n"});
   auto scalars = [](standalone::Array support, standalone::Array k, standalone::Array algorithm,
                     standalone::Array log) {
     return Korvath(FpofExample(), std::move(support), std::move(k), std::move(algorithm),
@@ -115,47 +125,56 @@ TEST_F(KorvathCall, BadCallsPrintTheirReasonAndRaiseTheHostErrorWithNoOutput) {
   cases.push_back(
       {"empty support",
        scalars(standalone::OfClass(mxDOUBLE_CLASS, {0, 0}), Scalar(1), Scalar(1), Scalar(0)),
-       "the minimum support cannot be empty\n"});
+       "input 2 (the minimum support) must be a real numeric or logical scalar; got an empty "
+       "0x0 double matrix\n"});
   cases.push_back({"complex support",
                    scalars(standalone::OfClass(mxDOUBLE_CLASS, {1, 1}, mxCOMPLEX), Scalar(1),
                            Scalar(1), Scalar(0)),
-                   "the minimum support cannot be complex\n"});
+                   "input 2 (the minimum support) must be a real numeric or logical scalar; got "
+                   "a 1x1 complex double matrix. Keep the real part with real(X).\n"});
   cases.push_back({"text support",
                    scalars(standalone::Text("0.5"), Scalar(1), Scalar(1), Scalar(0)),
-                   "the minimum support must be a real numeric or logical scalar\n"});
+                   "input 2 (the minimum support) must be a real numeric or logical scalar; got "
+                   "a 1x3 char array. Convert text with str2double(X).\n"});
   cases.push_back({"NaN support", scalars(Scalar(kNaN), Scalar(1), Scalar(1), Scalar(0)),
-                   "the minimum support cannot be NaN\n"});
-  cases.push_back(
-      {"NaN k", scalars(Scalar(0.5), Scalar(kNaN), Scalar(1), Scalar(0)), "k" + notInt + "nan\n"});
+                   badSupport + "NaN\n"});
+  cases.push_back({"support 20, algorithm that runs nothing",
+                   scalars(Scalar(20), Scalar(1), Scalar(3), Scalar(0)), badSupport + "20\n"});
+  cases.push_back({"NaN k", scalars(Scalar(0.5), Scalar(kNaN), Scalar(1), Scalar(0)),
+                   "input 3 (k)" + notInt + "NaN\n"});
   cases.push_back({"k of 2^31", scalars(Scalar(0.5), Scalar(2147483648.0), Scalar(1), Scalar(0)),
-                   "k" + notInt + "2.14748e+09\n"});
+                   "input 3 (k)" + notInt + "2147483648\n"});
   cases.push_back({"infinite algorithm", scalars(Scalar(0.5), Scalar(1), Scalar(kInf), Scalar(0)),
-                   "the algorithm number" + notInt + "inf\n"});
+                   "input 4 (the algorithm number)" + notInt + "Inf\n"});
   cases.push_back({"huge log switch", scalars(Scalar(0.5), Scalar(1), Scalar(1), Scalar(-1e10)),
-                   "the log switch" + notInt + "-1e+10\n"});
+                   "input 5 (the log switch)" + notInt + "-10000000000\n"});
   cases.push_back({"int32 matrix",
-                   Korvath(standalone::OfClass(mxINT32_CLASS, {4, 2}), 0.5, 1, 1, 1),
-                   "the input matrix must be a(an) \"double\" array.\n"});
+                   Korvath(standalone::OfClass(mxINT32_CLASS, {3, 4}), 0.5, 1, 1, 1),
+                   notDouble + "; got a 3x4 int32 matrix. Convert it with double(X).\n"});
   cases.push_back({"logical matrix",
                    Korvath(standalone::OfClass(mxLOGICAL_CLASS, {4, 2}), 0.5, 1, 1, 1),
-                   "the input matrix must be a(an) \"double\" array.\n"});
+                   notDouble + "; got a 4x2 logical matrix. Convert it with double(X).\n"});
   cases.push_back({"complex matrix",
                    Korvath(standalone::OfClass(mxDOUBLE_CLASS, {4, 2}, mxCOMPLEX), 0.5, 1, 1, 1),
-                   "the input matrix cannot be complex\n"});
+                   notDouble + "; got a 4x2 complex double matrix. Keep the real part with "
+                               "real(X).\n"});
   cases.push_back({"sparse matrix", Korvath(standalone::SparseDouble(4, 2), 0.5, 1, 1, 1),
-                   "the input matrix cannot be sparse\n"});
+                   notDouble + " (full, not sparse); got a 4x2 sparse double matrix. Convert it "
+                               "with full(X).\n"});
   cases.push_back({"entry of 2^31",
                    Korvath(standalone::Matrix(2, 2, {1, 2, 3, 2147483648.0}), 0.5, 1, 1, 1),
-                   "the input matrix holds 2147483648; item values must be below 2147483648\n"});
+                   "input 1 (the data matrix) holds 2147483648 at row 2, column 2; item values "
+                   "must be below 2147483648\n"});
   cases.push_back({"infinite entry, algorithm that runs nothing",
                    Korvath(standalone::Matrix(1, 2, {kInf, 1}), 0.5, 1, 3, 1),
-                   "the input matrix holds inf; item values must be below 2147483648\n"});
+                   "input 1 (the data matrix) holds inf at row 1, column 1; item values must be "
+                   "below 2147483648\n"});
   cases.push_back({"Otey on 67 columns",
                    Korvath(standalone::Matrix(1, 67, std::vector<double>(67, 1.0)), 0.5, 0, 2, 1),
                    "the Otey score counts the subsets of all the matrix's columns, which pass "
-                   "64 bits beyond 66 columns; the input matrix has 67. A basket table can be "
-                   "handed over as rows of item numbers packed to the left (as many columns as "
-                   "the longest basket); or use FPOF or AVF\n"});
+                   "64 bits beyond 66 columns; input 1 (the data matrix) has 67. A basket table "
+                   "can be handed over as rows of item numbers packed to the left (as many "
+                   "columns as the longest basket); or use FPOF or AVF\n"});
 
   for (const Case& c : cases) {
     const standalone::CallResult result = Call(c.inputs);
@@ -414,6 +433,9 @@ TEST_F(KorvathCall, AMatrixWithoutRowsGivesEmptyColumns) {
 TEST_F(KorvathCall, ALogThatCannotBeCreatedIsReportedAndTheResultsStillReturned) {
   // A current folder that no longer exists: no file can be created in it,
   // also for root.
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows cannot remove the current folder";
+#endif
   korvath_test::RemovedFolder removed;
   const standalone::CallResult fpof = Call(Korvath(FpofExample(), 0.5, 1, 1, 1));
   ASSERT_FALSE(fpof.failed);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "host/argument_counts.h"
 #include "host/call_boundary.h"
 #include "host/data_matrix.h"
 #include "host/gateway_args.h"
@@ -12,7 +13,13 @@
 
 namespace {
 
-constexpr int kInputCount = 4;
+// How the messages name the inputs.
+constexpr const char* kInputs[] = {"the data matrix", "k", "the algorithm number",
+                                   "the log switch"};
+constexpr CallSignature kSignature = {"Selbrin(data, k, algorithm, logSwitch)", kInputs, 4};
+constexpr char kKName[] = "input 2 (k)";
+constexpr char kAlgorithmName[] = "input 3 (the algorithm number)";
+constexpr char kLogName[] = "input 4 (the log switch)";
 
 // The detector of an algorithm number; null for any other number.
 Detector DetectorFor(const SelbrinDetectors& detectors, int32_t algorithm) {
@@ -25,11 +32,12 @@ Detector DetectorFor(const SelbrinDetectors& detectors, int32_t algorithm) {
 }
 
 void RunSelbrinCall(const SelbrinDetectors& detectors, const GatewayArgs& args) {
-  if (args.nrhs < kInputCount) RefuseInput("There must be at least %d input(s).\n", kInputCount);
-  const int32_t k = ReadTruncatedInt(args.prhs[1], "k");
-  const int32_t algorithm = ReadTruncatedInt(args.prhs[2], "the algorithm number");
-  const int32_t logSwitch = ReadTruncatedInt(args.prhs[3], "the log switch");
+  CheckInputCount(kSignature, args.nrhs);
+  const int32_t k = ReadTruncatedInt(args.prhs[1], kKName);
+  const int32_t algorithm = ReadTruncatedInt(args.prhs[2], kAlgorithmName);
+  const int32_t logSwitch = ReadTruncatedInt(args.prhs[3], kLogName);
   const TableView table = ReadDataMatrix(args);
+  const CallInputNames names{kDataMatrixName, nullptr, kKName};
 
   HostConsoleSink console;
   DetectorOptions options;
@@ -39,9 +47,9 @@ void RunSelbrinCall(const SelbrinDetectors& detectors, const GatewayArgs& args) 
 
   DetectionResult result;
   if (const Detector detect = DetectorFor(detectors, algorithm)) result = detect(table, options);
-  AnswerRefusal(result.refusal);
+  AnswerRefusal(result.refusal, names);
   if (result.refusal.kind == RefusalKind::kOutlierCount) {
-    mexPrintf("%s", result.refusal.message.c_str());
+    mexPrintf("Selbrin: %s", InCallTerms(result.refusal, names).text);
   }
   StoreOutputs(args, algorithm == 3 ? 3 : 2, table.rows, result);
 }

@@ -9,12 +9,15 @@
 // Outputs: 0 the N x 1 flags (1 = outlier), 1 the 1 x 1 elapsed milliseconds
 // of the method (0 when nothing ran), and for algorithm 3 only, 2 the N x 1
 // AVF scores; of these, only the first max(nlhs, 1) are stored. A k above N
-// or below 0 is reported by one printed line and gives all-zero flags (and
-// scores) with the measured time.
+// or below 0 is reported by one printed line ("Selbrin: input 2 (k) must be
+// between 0 and N ...") and gives all-zero flags (and scores) with the
+// measured time.
 //
-// Fewer than four inputs, an unreadable scalar, a bad data matrix or an
-// entry that is no code: the host error "Selbrin:badInput" with the reason
-// as its text, no output set.
+// Fewer than four inputs, an unreadable scalar, a bad data matrix, an entry
+// that is no code: the host error
+// "Selbrin:badInput", no output set. Its text names the input by position
+// and meaning ("input 2 (k) must be ...; got NaN"), says what was expected
+// and what was given, and how to mend it where one call does.
 // Every other failure (memory included) raises the host error with its text
 // after the call's objects are released. Nothing outlives the call.
 #pragma once

@@ -128,7 +128,7 @@ TEST(SelbrinGateway, ScalarsAreReadByTheirClassAndTruncated) {
   }
 }
 
-TEST(SelbrinGateway, BadInputsArePrintedThenRaisedWithNoOutput) {
+TEST(SelbrinGateway, BadInputsRaiseTheHostErrorNamingTheInputWithNoOutput) {
   const double inf = std::numeric_limits<double>::infinity();
   const Array good = Matrix(3, 1, {1, 2, 2});
   const Array one = Scalar(1);
@@ -140,7 +140,7 @@ TEST(SelbrinGateway, BadInputsArePrintedThenRaisedWithNoOutput) {
     // Indices into owned; -1 a good matrix, -2 the scalar 1, -3 the scalar 3,
     // -4 an int32 matrix.
     std::vector<int> inputs;
-    const char* printed;
+    std::string message;  // the error's text
   };
   auto pick = [&](const Case& c, int index) -> const mxArray* {
     if (index == -1) return good.get();
@@ -150,52 +150,62 @@ TEST(SelbrinGateway, BadInputsArePrintedThenRaisedWithNoOutput) {
     return c.owned[static_cast<size_t>(index)].get();
   };
   std::vector<Case> cases;
-  auto add = [&cases](const char* name, Array array, std::vector<int> inputs, const char* printed) {
-    Case c{name, {}, std::move(inputs), printed};
+  auto add = [&cases](const char* name, Array array, std::vector<int> inputs,
+                      std::string message) {
+    Case c{name, {}, std::move(inputs), std::move(message)};
     c.owned.push_back(std::move(array));
     cases.push_back(std::move(c));
   };
-  add("three inputs", Array(), {-1, -2, -3}, "There must be at least 4 input(s).\n");
-  add("no inputs", Array(), {}, "There must be at least 4 input(s).\n");
+  const char* notInt =
+      " must be a number that truncates to a signed 32-bit integer (-2147483648 to "
+      "2147483647); got ";
+  const char* notScalar = " must be a real numeric or logical scalar; got ";
+  const std::string notDouble = "input 1 (the data matrix) must be a real double matrix";
+  const std::string usage =
+      "there must be at least 4 inputs, as in Selbrin(data, k, algorithm, logSwitch); got ";
+  add("three inputs", Array(), {-1, -2, -3}, usage + "3: input 4 (the log switch) is missing");
+  add("no inputs", Array(), {},
+      usage + "none: inputs 1 (the data matrix), 2 (k), 3 (the algorithm number) and 4 (the log "
+              "switch) are missing");
   add("int32 matrix", standalone::OfClass(mxINT32_CLASS, {3, 1}), {0, -2, -3, -2},
-      "the input matrix must be a(an) \"double\" array.\n");
+      notDouble + "; got a 3x1 int32 matrix. Convert it with double(X).");
   add("logical matrix", standalone::OfClass(mxLOGICAL_CLASS, {3, 1}), {0, -2, -3, -2},
-      "the input matrix must be a(an) \"double\" array.\n");
+      notDouble + "; got a 3x1 logical matrix. Convert it with double(X).");
   add("cell", standalone::OfClass(mxCELL_CLASS, {1, 1}), {0, -2, -3, -2},
-      "the input matrix must be a(an) \"double\" array.\n");
+      notDouble + "; got a 1x1 cell array. A cell array of numbers converts with cell2mat(X).");
   add("complex matrix", standalone::OfClass(mxDOUBLE_CLASS, {3, 1}, mxCOMPLEX), {0, -2, -3, -2},
-      "the input matrix cannot be complex\n");
+      notDouble + "; got a 3x1 complex double matrix. Keep the real part with real(X).");
   add("sparse matrix", standalone::SparseDouble(3, 1), {0, -2, -3, -2},
-      "the input matrix cannot be sparse\n");
-  add("k NaN", Scalar(std::nan("")), {-1, 0, -3, -2},
-      "k must be a number that truncates to a signed 32-bit integer "
-      "(-2147483648 to 2147483647), got nan\n");
-  add("k +Inf", Scalar(inf), {-1, 0, -3, -2},
-      "k must be a number that truncates to a signed 32-bit integer "
-      "(-2147483648 to 2147483647), got inf\n");
+      notDouble + " (full, not sparse); got a 3x1 sparse double matrix. Convert it with full(X).");
+  add("3-D matrix", standalone::OfClass(mxDOUBLE_CLASS, {3, 1, 2}), {0, -2, -3, -2},
+      "input 1 (the data matrix) must be a 2-D matrix (one row per record, one column per "
+      "attribute); got a 3x1x2 double array");
+  add("entry +Inf", Matrix(2, 1, {1, inf}), {0, -2, -3, -2},
+      "input 1 (the data matrix) holds inf at row 2, column 1; entries must truncate to integers "
+      "from -2147483647 to 2147483647 (NaN is a category of its own)");
+  add("k NaN", Scalar(std::nan("")), {-1, 0, -3, -2}, std::string("input 2 (k)") + notInt + "NaN");
+  add("k +Inf", Scalar(inf), {-1, 0, -3, -2}, std::string("input 2 (k)") + notInt + "Inf");
   add("k 2^31", Scalar(2147483648.0), {-1, 0, -3, -2},
-      "k must be a number that truncates to a signed 32-bit integer "
-      "(-2147483648 to 2147483647), got 2.14748e+09\n");
+      std::string("input 2 (k)") + notInt + "2147483648");
   add("k empty", standalone::OfClass(mxDOUBLE_CLASS, {0, 0}), {-1, 0, -3, -2},
-      "k cannot be empty\n");
+      std::string("input 2 (k)") + notScalar + "an empty 0x0 double matrix");
   add("k complex", standalone::OfClass(mxDOUBLE_CLASS, {1, 1}, mxCOMPLEX), {-1, 0, -3, -2},
-      "k cannot be complex\n");
+      std::string("input 2 (k)") + notScalar +
+          "a 1x1 complex double matrix. Keep the real part with real(X).");
   add("k text", standalone::Text("2"), {-1, 0, -3, -2},
-      "k must be a real numeric or logical scalar\n");
+      std::string("input 2 (k)") + notScalar +
+          "a 1x1 char array. Convert text with str2double(X).");
   add("algorithm -Inf", Scalar(-inf), {-1, -2, 0, -2},
-      "the algorithm number must be a number that truncates to a signed 32-bit integer "
-      "(-2147483648 to 2147483647), got -inf\n");
+      std::string("input 3 (the algorithm number)") + notInt + "-Inf");
   add("algorithm cell", standalone::OfClass(mxCELL_CLASS, {1, 1}), {-1, -2, 0, -2},
-      "the algorithm number must be a real numeric or logical scalar\n");
+      std::string("input 3 (the algorithm number)") + notScalar + "a 1x1 cell array");
   add("log switch NaN", Scalar(std::nan("")), {-1, -2, -3, 0},
-      "the log switch must be a number that truncates to a signed 32-bit integer "
-      "(-2147483648 to 2147483647), got nan\n");
+      std::string("input 4 (the log switch)") + notInt + "NaN");
   add("log switch empty", standalone::OfClass(mxLOGICAL_CLASS, {1, 0}), {-1, -2, -3, 0},
-      "the log switch cannot be empty\n");
+      std::string("input 4 (the log switch)") + notScalar + "an empty 1x0 logical matrix");
   // The scalars are read before the matrix is checked.
   add("bad k and bad matrix", Scalar(inf), {-4, 0, -3, -2},
-      "k must be a number that truncates to a signed 32-bit integer "
-      "(-2147483648 to 2147483647), got inf\n");
+      std::string("input 2 (k)") + notInt + "Inf");
 
   selbrintest::ScratchFolder folder;  // a log must not appear either
   for (const Case& c : cases) {
@@ -206,7 +216,7 @@ TEST(SelbrinGateway, BadInputsArePrintedThenRaisedWithNoOutput) {
     // The reason is the error's text under Selbrin's identifier; nothing is
     // printed.
     EXPECT_TRUE(result.failed) << c.name;
-    EXPECT_EQ(result.errorMessage + "\n", c.printed) << c.name;
+    EXPECT_EQ(result.errorMessage, c.message) << c.name;
     EXPECT_EQ(result.errorIdentifier, "Selbrin:badInput") << c.name;
     EXPECT_EQ(result.printed, "") << c.name;
     EXPECT_EQ(StoredOutputs(result), 0) << c.name;
@@ -223,9 +233,11 @@ TEST(SelbrinGateway, KOutsideZeroToNIsReportedAndGivesZeroOutputs) {
     const char* printed;
   };
   const Case cases[] = {
-      {4, "k must be between 0 and N (N = 3), got 4; nothing was computed\n"},
-      {-1, "k must be between 0 and N (N = 3), got -1; nothing was computed\n"},
-      {-2147483648.0, "k must be between 0 and N (N = 3), got -2147483648; nothing was computed\n"},
+      {4, "Selbrin: input 2 (k) must be between 0 and N (N = 3), got 4; nothing was computed\n"},
+      {-1, "Selbrin: input 2 (k) must be between 0 and N (N = 3), got -1; nothing was computed\n"},
+      {-2147483648.0,
+       "Selbrin: input 2 (k) must be between 0 and N (N = 3), got -2147483648; nothing was "
+       "computed\n"},
   };
   for (const Case& c : cases) {
     for (const double algorithm : {1.0, 2.0, 3.0}) {
@@ -306,6 +318,9 @@ TEST(SelbrinGateway, ALogThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
   selbrintest::ScratchFolder folder;
   // A current folder that no longer exists: no file can be created in it,
   // also for root.
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows cannot remove the current folder";
+#endif
   korvath_test::RemovedFolder removed;
   const Array data = Matrix(3, 1, {1, 1, 2});
   const Array k = Scalar(1);

@@ -1,15 +1,15 @@
 #include "runlog/run_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
+#include "platform/local_time_text.h"
+#include "platform/new_file.h"
+
 void RunLogFileName(const char* word, std::time_t when, char* name, size_t size, int suffix) {
   char text[32];
-  ctime_r(&when, text);  // "Www Mmm dd hh:mm:ss yyyy\n"
+  LocalTimeText(when, text, sizeof text);  // "Www Mmm dd hh:mm:ss yyyy\n"
   char joined[128];
   std::snprintf(joined, sizeof joined, "%s%s", word, text);
   size_t length = std::strlen(joined);
@@ -40,15 +40,9 @@ void RunLog::OpenAt(const char* word, std::time_t when, const char* folder) {
   Close();
   int error = ENAMETOOLONG;
   for (int suffix = 1; suffix <= kLastSuffix && NameAt(folder, word, when, suffix); ++suffix) {
-    // O_EXCL: never over an existing file, never through a link.
-    const int descriptor = open(name_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor >= 0) {
-      file_ = fdopen(descriptor, "w");
-      if (file_ != nullptr) return;
-      error = errno;
-      close(descriptor);
-      break;
-    }
+    // Never over an existing file, never through a link.
+    file_ = CreateNewFile(name_);
+    if (file_ != nullptr) return;
     error = errno;
     if (error != EEXIST) break;
   }

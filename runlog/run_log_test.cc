@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -80,7 +81,9 @@ class RunLogFolder : public ::testing::Test {
   }
   void TearDown() override {
     ASSERT_EQ(chdir(previous_.c_str()), 0);
-    ASSERT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0);
+    std::error_code error;
+    std::filesystem::remove_all(folder_, error);
+    ASSERT_FALSE(error) << error.message();
   }
   std::string folder_;
   std::string previous_;
@@ -104,6 +107,9 @@ TEST_F(RunLogFolder, ATakenNameGetsTheNextNumberAndNothingIsOverwritten) {
 }
 
 TEST_F(RunLogFolder, APlantedLinkIsNeitherFollowedNorReplaced) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "no symlinks to plant on Windows";
+#endif
   const std::time_t when = LocalTime(2026, 3, 1, 12, 0, 1);
   {
     std::ofstream target("target.txt");

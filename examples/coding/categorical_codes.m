@@ -1,4 +1,4 @@
-function [codes, header, categories] = categorical_codes(file)
+function [codes, header, categories, codebook] = categorical_codes(file)
 %CATEGORICAL_CODES  Per-column category codes of a simple CSV table.
 %   [CODES, HEADER, CATEGORIES] = categorical_codes(FILE) reads FILE, a
 %   header row and then one record per line, fields separated by commas and
@@ -7,6 +7,12 @@ function [codes, header, categories] = categorical_codes(file)
 %   appearance, and an empty field (a missing value) gets 0. CODES is
 %   N-by-M, HEADER the 1-by-M column names, CATEGORIES{j}{c} the string
 %   coded c in column j.
+%
+%   [CODES, HEADER, CATEGORIES, CODEBOOK] = categorical_codes(FILE) also
+%   returns them as one codebook, the struct with the fields "columns"
+%   (HEADER) and "values" (CATEGORIES) that korvath_explain names values
+%   with; keep the entries of the columns you pass on, e.g.
+%   CODEBOOK.columns(~label) and CODEBOOK.values(~label).
 %
 %   These are the codes that korvath-outliers hands Selbrin (its
 %   --write-matrix option writes them out), ready for Selbrin as they are;
@@ -43,6 +49,7 @@ for j = 1:m
   codes(present, j) = rank(index(:));
   categories{j} = reshape(names(order), 1, []);
 end
+codebook = struct('columns', {header}, 'values', {categories});
 end
 
 %!test
@@ -51,8 +58,10 @@ end
 %! fid = fopen (file, 'w');
 %! fprintf (fid, 'colour,size\nred,L\nblue,\nred,S\ngreen,L\n');
 %! fclose (fid);
-%! [codes, header, categories] = categorical_codes (file);
+%! [codes, header, categories, codebook] = categorical_codes (file);
 %! delete (file);
 %! assert (codes, [1 1; 2 0; 1 2; 3 1]);
 %! assert (header, {'colour', 'size'});
 %! assert (categories, {{'red', 'blue', 'green'}, {'L', 'S'}});
+%! assert (codebook.columns, header);
+%! assert (codebook.values, categories);

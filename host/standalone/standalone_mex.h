@@ -7,33 +7,13 @@
 
 #include <cstddef>
 
+#include "host/mx_class_id.h"
+
 extern "C" {
 
 typedef struct StandaloneArray mxArray;
 typedef size_t mwSize;
 typedef size_t mwIndex;
-
-typedef enum {
-  mxUNKNOWN_CLASS = 0,
-  mxCELL_CLASS,
-  mxSTRUCT_CLASS,
-  mxLOGICAL_CLASS,
-  mxCHAR_CLASS,
-  mxVOID_CLASS,
-  mxDOUBLE_CLASS,
-  mxSINGLE_CLASS,
-  mxINT8_CLASS,
-  mxUINT8_CLASS,
-  mxINT16_CLASS,
-  mxUINT16_CLASS,
-  mxINT32_CLASS,
-  mxUINT32_CLASS,
-  mxINT64_CLASS,
-  mxUINT64_CLASS,
-  mxFUNCTION_CLASS
-} mxClassID;
-
-typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 
 typedef unsigned char mxLogical;
 

@@ -17,10 +17,14 @@ Refusal CheckItemValues(const TableView& table) {
   for (size_t i = 0; i < count; ++i) {
     const double value = table.values[i];
     if (value >= kItemValueLimit) {
-      char message[128];
+      // Rows and columns from 1, as the caller counts them.
+      const size_t rows = table.rows;
+      char message[192];
       std::snprintf(message, sizeof message,
-                    "the input matrix holds %.15g; item values must be below 2147483648\n", value);
-      return Refusal{RefusalKind::kInput, message};
+                    "the input matrix holds %.15g at row %zu, column %zu; item values must be "
+                    "below 2147483648\n",
+                    value, i % rows + 1, i / rows + 1);
+      return Refusal{RefusalKind::kInput, message, RefusalSubject::kTable};
     }
   }
   return Refusal{};

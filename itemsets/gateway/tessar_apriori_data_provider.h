@@ -22,7 +22,8 @@
 #include "itemsets/gateway/apriori_data_provider.h"
 #include "itemsets/gateway/frequent_itemset_list.h"
 
-// A refusal naming the first entry of 2^31 or more, or none.
+// A refusal naming the first entry of 2^31 or more, with its row and column
+// (from 1), or none.
 Refusal CheckItemValues(const TableView& table);
 
 class TessarAprioriDataProvider : public IAprioriDataProvider {

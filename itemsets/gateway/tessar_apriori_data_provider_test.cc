@@ -91,7 +91,7 @@ void ConstructOnly(int, mxArray*[], int nrhs, const mxArray* prhs[]) {
   const CallOutcome outcome = RunGuarded("Test", [&] {
     GatewayArgs args{0, nullptr, nrhs, prhs};
     const TableView table = ReadDataMatrix(args);
-    AnswerRefusal(CheckItemValues(table));
+    AnswerRefusal(CheckItemValues(table), CallInputNames{kDataMatrixName});
     TessarAprioriDataProvider provider(table);
   });
   RaiseHostError(outcome);
@@ -101,28 +101,35 @@ TEST(TessarAprioriDataProvider, RefusesWhatIsNotADenseRealDoubleMatrixOfItemValu
   struct Case {
     const char* name;
     standalone::Array matrix;
-    const char* printed;  // "" = accepted
+    std::string printed;  // "" = accepted
   };
-  const char* notDouble = "the input matrix must be a(an) \"double\" array.\n";
+  const std::string notDouble = "input 1 (the data matrix) must be a real double matrix";
+  const std::string convert = ". Convert it with double(X).\n";
+  const std::string tooLarge = "; item values must be below 2147483648\n";
   Case cases[] = {
-      {"int32", standalone::OfClass(mxINT32_CLASS, {2, 2}), notDouble},
-      {"logical", standalone::OfClass(mxLOGICAL_CLASS, {2, 2}), notDouble},
-      {"single", standalone::OfClass(mxSINGLE_CLASS, {2, 2}), notDouble},
-      {"text", standalone::Text("ab"), notDouble},
+      {"int32", standalone::OfClass(mxINT32_CLASS, {2, 2}),
+       notDouble + "; got a 2x2 int32 matrix" + convert},
+      {"logical", standalone::OfClass(mxLOGICAL_CLASS, {2, 2}),
+       notDouble + "; got a 2x2 logical matrix" + convert},
+      {"single", standalone::OfClass(mxSINGLE_CLASS, {2, 2}),
+       notDouble + "; got a 2x2 single matrix" + convert},
+      {"text", standalone::Text("ab"), notDouble + "; got a 1x2 char array\n"},
       {"complex", standalone::OfClass(mxDOUBLE_CLASS, {2, 2}, mxCOMPLEX),
-       "the input matrix cannot be complex\n"},
-      {"sparse", standalone::SparseDouble(3, 3), "the input matrix cannot be sparse\n"},
+       notDouble + "; got a 2x2 complex double matrix. Keep the real part with real(X).\n"},
+      {"sparse", standalone::SparseDouble(3, 3),
+       notDouble + " (full, not sparse); got a 3x3 sparse double matrix. Convert it with "
+                   "full(X).\n"},
       {"2^31", standalone::Matrix(2, 2, {1, 2, 2147483648.0, 3}),
-       "the input matrix holds 2147483648; item values must be below 2147483648\n"},
+       "input 1 (the data matrix) holds 2147483648 at row 2, column 1" + tooLarge},
       {"+Inf", standalone::Matrix(1, 3, {1, kInf, 2}),
-       "the input matrix holds inf; item values must be below 2147483648\n"},
+       "input 1 (the data matrix) holds inf at row 1, column 2" + tooLarge},
       {"1e300", standalone::Matrix(1, 1, {1e300}),
-       "the input matrix holds 1e+300; item values must be below 2147483648\n"},
+       "input 1 (the data matrix) holds 1e+300 at row 1, column 1" + tooLarge},
       {"just below 2^31, -Inf, NaN", standalone::Matrix(1, 3, {2147483647.99, -kInf, kNaN}), ""},
   };
   for (Case& c : cases) {
     standalone::CallResult result = standalone::Call(ConstructOnly, 1, {c.matrix.get()});
-    const bool refused = c.printed[0] != '\0';
+    const bool refused = !c.printed.empty();
     EXPECT_EQ(result.failed, refused) << c.name;
     EXPECT_EQ(result.printed, "") << c.name;
     if (refused) {
@@ -132,7 +139,7 @@ TEST(TessarAprioriDataProvider, RefusesWhatIsNotADenseRealDoubleMatrixOfItemValu
   }
   standalone::CallResult missing = standalone::Call(ConstructOnly, 1, {});
   EXPECT_TRUE(missing.failed);
-  EXPECT_EQ(missing.errorMessage + "\n", notDouble);
+  EXPECT_EQ(missing.errorMessage, notDouble + "; got nothing");
 }
 
 TEST(TessarAprioriDataProvider, StoresItemsetsAndRulesInArrivalOrder) {

@@ -1,10 +1,9 @@
 #include "itemsets/mining/memory_limits.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
+
+#include "platform/memory_facts.h"
 
 namespace {
 
@@ -16,24 +15,6 @@ uint64_t ReadNumber(const char* path) {
   const bool read = std::fscanf(file, "%llu", &value) == 1;
   std::fclose(file);
   return read ? value : 0;
-}
-
-uint64_t MappedBytes() {
-  std::FILE* file = std::fopen("/proc/self/statm", "r");
-  if (file == nullptr) return 0;
-  unsigned long long pages = 0;
-  const bool read = std::fscanf(file, "%llu", &pages) == 1;
-  std::fclose(file);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  return read && pageSize > 0 ? pages * static_cast<uint64_t>(pageSize) : 0;
-}
-
-uint64_t AddressSpaceLeft() {
-  struct rlimit limit;
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
-  const uint64_t mapped = MappedBytes();
-  const uint64_t cap = static_cast<uint64_t>(limit.rlim_cur);
-  return cap > mapped ? cap - mapped : 1;
 }
 
 // The smaller of `tightest` and limit - usage, for a real limit (v1 reports
@@ -96,12 +77,8 @@ uint64_t CgroupLeft() {
 
 MemoryLimits ReadMemoryLimits() {
   MemoryLimits limits;
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages > 0 && pageSize > 0) {
-    limits.physical = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
-  }
-  limits.addressSpaceLeft = AddressSpaceLeft();
+  limits.physical = PhysicalMemoryBytes();
+  limits.addressSpaceLeft = ProcessLimitLeftBytes();
   limits.cgroupLeft = CgroupLeft();
   return limits;
 }

@@ -1,9 +1,11 @@
 #include "itemsets/mining/mining_memory_budget.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <vector>
 
@@ -32,6 +34,8 @@ TEST(MiningMemoryBudget, TheLowestOfTheLimitsTheProcessRunsUnder) {
 
 // Under a real address-space limit the default budget stays below half of
 // what is left (in a child, so the limit does not bind the test runner).
+// Windows has no such limit to set (nor fork).
+#if !defined(_WIN32)
 TEST(MiningMemoryBudget, FollowsTheAddressSpaceLimitOfTheProcess) {
   const pid_t child = fork();
   if (child == 0) {
@@ -54,6 +58,7 @@ TEST(MiningMemoryBudget, FollowsTheAddressSpaceLimitOfTheProcess) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+#endif
 
 // Growing a block needs the old one and the new one at once: the charge
 // covers both while the elements move, then only the new one.

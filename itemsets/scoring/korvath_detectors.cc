@@ -1,5 +1,6 @@
 #include "itemsets/scoring/korvath_detectors.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -16,10 +17,22 @@ namespace {
 
 using Scorer = bool (*)(ScoreResult&, TessarAprioriDataProvider&, double, int32_t, uint64_t);
 
-Refusal Refuse(RefusalKind kind, const char* format, long long first, long long second) {
+Refusal Refuse(RefusalKind kind, RefusalSubject subject, const char* format, long long first,
+               long long second) {
   char message[512];
   std::snprintf(message, sizeof message, format, first, second);
-  return Refusal{kind, message};
+  return Refusal{kind, message, subject};
+}
+
+// NaN and the infinities as a MATLAB or Python user writes them.
+void FormatSupport(double support, char* text, size_t size) {
+  if (std::isnan(support)) {
+    std::snprintf(text, size, "NaN");
+  } else if (std::isinf(support)) {
+    std::snprintf(text, size, support > 0 ? "Inf" : "-Inf");
+  } else {
+    std::snprintf(text, size, "%g", support);
+  }
 }
 
 // k as the scorers take it: every k from N on is refused alike, and every k
@@ -46,7 +59,7 @@ DetectionResult Detect(Scorer scorer, ScoreDirection direction, const TableView&
       options.miningBudget != 0 ? options.miningBudget : DefaultMiningMemoryBudget();
   try {
     if (!scorer(result, provider, options.minimumSupport, ScorerK(options.k), budget)) {
-      detection.refusal = Refuse(RefusalKind::kOutlierCount,
+      detection.refusal = Refuse(RefusalKind::kOutlierCount, RefusalSubject::kK,
                                  "k must be smaller than the number of records (N = %lld), got "
                                  "%lld\n",
                                  static_cast<long long>(table.rows),
@@ -75,12 +88,14 @@ DetectionResult Detect(Scorer scorer, ScoreDirection direction, const TableView&
 // frequent.
 Refusal CheckMinimumSupport(double support) {
   if (support >= 0.0 && support <= 1.0) return Refusal{};
+  char given[32];
+  FormatSupport(support, given, sizeof given);
   char message[256];
   std::snprintf(message, sizeof message,
-                "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for "
-                "20 %%); got %g\n",
-                support);
-  return Refusal{RefusalKind::kInput, message};
+                "the minimum support must be a fraction of the transactions between 0 and 1 (0.2 "
+                "for 20 %%); got %s\n",
+                given);
+  return Refusal{RefusalKind::kInput, message, RefusalSubject::kMinimumSupport};
 }
 
 DetectionResult DetectFpof(const TableView& table, const DetectorOptions& options) {
@@ -110,7 +125,7 @@ DetectionResult DetectOtey(const TableView& table, const DetectorOptions& option
   // Beyond this width some C(m, t) leaves the 64-bit range: refuse before
   // any mining.
   if (!detection.Refused() && table.columns > static_cast<uint32_t>(kOteyMaximumAttributes)) {
-    detection.refusal = Refuse(RefusalKind::kInput,
+    detection.refusal = Refuse(RefusalKind::kInput, RefusalSubject::kTable,
                                "the Otey score counts the subsets of all the matrix's columns, "
                                "which pass 64 bits beyond %lld columns; the input matrix has "
                                "%lld. A basket table can be handed over as rows of item numbers "

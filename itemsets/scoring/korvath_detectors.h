@@ -9,8 +9,10 @@
 // Refusals, in the order they are tested:
 //   kInput         a minimum support outside [0, 1] (a fraction, not a
 //                  percentage); an entry of 2^31 or more ("the input matrix
-//                  holds ...");
+//                  holds ... at row 2, column 1; ...");
 //                  Otey only: more than kOteyMaximumAttributes columns;
+//                  each with the subject of Refusal (core/detector.h) it
+//                  is about;
 //   kOutlierCount  k not smaller than N;
 //   kMemoryBudget  the miner would pass options.miningBudget (the message
 //                  names the support and the level).
@@ -32,6 +34,10 @@ DetectionResult DetectFpof(const TableView& table, const DetectorOptions& option
                            LearnedItemsets* learned);
 DetectionResult DetectOtey(const TableView& table, const DetectorOptions& options,
                            LearnedItemsets* learned);
+
+// The detectors' first test: a minimum support outside [0, 1] (NaN
+// included) is refused as kInput about RefusalSubject::kMinimumSupport.
+Refusal CheckMinimumSupport(double support);
 
 // The largest k the Korvath detectors accept for `records` records.
 inline int64_t KorvathLargestK(int64_t records) { return records - 1; }

@@ -1,6 +1,7 @@
 #include "itemsets/scoring/partition_itemset_counts.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_map>
 
 #include "core/sorted_counts.h"
@@ -136,6 +137,27 @@ bool BuildCandidateTrie(ItemsetTrie& trie, uint32_t itemCount, uint32_t k,
 }
 
 }  // namespace
+
+BadItem CheckBlockItemValues(const TableView& block, uint64_t firstRow) {
+  BadItem bad;
+  const size_t count = size_t(block.rows) * size_t(block.columns);
+  for (size_t i = 0; i < count; ++i) {
+    const double value = block.values[i];
+    // NaN and -Inf compare false and stay "no item", as one machine has it.
+    if (value >= 2147483648.0) {
+      bad.column = static_cast<uint32_t>(i / block.rows);
+      bad.row = firstRow + i % block.rows;
+      char message[192];
+      std::snprintf(message, sizeof message,
+                    "the input matrix holds %.15g at row %llu, column %u; item values must be "
+                    "below 2147483648\n",
+                    value, static_cast<unsigned long long>(bad.row + 1), bad.column + 1);
+      bad.refusal = Refusal{RefusalKind::kInput, message, RefusalSubject::kTable};
+      return bad;
+    }
+  }
+  return bad;
+}
 
 ItemSupportCounts CountBlockItems(const TableView& block) {
   ItemSupportCounts counts;

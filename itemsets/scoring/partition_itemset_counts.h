@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/detector.h"
 #include "core/table_view.h"
 
 // Level 1 of a block.
@@ -37,7 +38,19 @@ struct PairCounts {
   std::vector<std::pair<uint64_t, uint64_t>> pairs;  // (key, rows)
 };
 
-// REQUIRES: the block passes CheckItemValues (tessar_apriori_data_provider.h).
+// The check of CheckItemValues (tessar_apriori_data_provider.h) on a block
+// whose first row is row `firstRow` of the table: the block's first entry of
+// 2^31 or more in column-major order, named at its row in the whole table,
+// with its column and that row (from 0) to find the table's first among the
+// blocks' (the lowest column, then row). kNone when there is none.
+struct BadItem {
+  Refusal refusal;
+  uint32_t column = 0;
+  uint64_t row = 0;
+};
+BadItem CheckBlockItemValues(const TableView& block, uint64_t firstRow);
+
+// REQUIRES: the block passes CheckBlockItemValues.
 ItemSupportCounts CountBlockItems(const TableView& block);
 std::string ItemSupportsToBytes(const ItemSupportCounts& counts);
 bool ItemSupportsFromBytes(std::string_view bytes, ItemSupportCounts& counts, std::string& why);

@@ -49,7 +49,7 @@ foreach(module Korvath Selbrin)
   string(REGEX REPLACE "\n+$" "" MODULE_HELP "${MODULE_HELP}")
   configure_file(${here}/${module}.m.in ${stage}/inst/${module}.m @ONLY)
 endforeach()
-foreach(helper item_codes categorical_codes)
+foreach(helper item_codes categorical_codes korvath_explain)
   configure_file(${root}/examples/coding/${helper}.m ${stage}/inst/${helper}.m COPYONLY)
 endforeach()
 

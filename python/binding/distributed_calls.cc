@@ -11,7 +11,6 @@
 #include "core/partition_extremes.h"
 #include "entropy/code_block_avf.h"
 #include "entropy/partition_value_counts.h"
-#include "itemsets/gateway/tessar_apriori_data_provider.h"
 #include "itemsets/mining/mining_memory_budget.h"
 #include "itemsets/scoring/count_distribution_miner.h"
 #include "itemsets/scoring/partition_itemset_counts.h"
@@ -229,12 +228,13 @@ void DefineDistributedCalls(py::module_& module) {
       py::arg("parts"), "The blocks' value counts added up, as an AVF fit learns them.");
   module.def(
       "check_items",
-      [](const py::array& table) -> py::object {
-        const Refusal refusal = CheckItemValues(ViewOfTable(table, "the block"));
-        if (refusal.kind == RefusalKind::kNone) return py::none();
-        return py::str(refusal.message);
+      [](const py::array& table, uint64_t firstRow) -> py::object {
+        const BadItem bad = CheckBlockItemValues(ViewOfTable(table, "the block"), firstRow);
+        if (bad.refusal.kind == RefusalKind::kNone) return py::none();
+        return py::make_tuple(bad.column, bad.row, bad.refusal.message);
       },
-      py::arg("table"), "None, or the message refusing the block's item values.");
+      py::arg("table"), py::arg("first_row"),
+      "None, or (column, row, message) for the block's first item value of 2^31 or more.");
   module.def(
       "count_items",
       [](const py::array& table) {

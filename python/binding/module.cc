@@ -9,6 +9,7 @@
 
 #include "detection_call.h"
 #include "distributed_calls.h"
+#include "explanation_call.h"
 #include "frame_coding_call.h"
 #include "record_scoring_call.h"
 
@@ -40,6 +41,9 @@ PYBIND11_MODULE(_core, module) {
       "Runs a detector on a Fortran-ordered float64 table; returns a dict of its results.");
   module.def("score", &ScoreRecords, py::arg("method"), py::arg("learned"), py::arg("table"),
              "Scores the rows of a table against what a fit learned.");
+  module.def("explain", &ExplainRecords, py::arg("method"), py::arg("table"), py::arg("flags"),
+             py::arg("scores"), py::arg("picks"), py::arg("learned"), py::arg("records"),
+             py::arg("limit"), "Explains records of a fit in codes; returns a list of dicts.");
   module.def("code_frame", &CodeFrame, py::arg("columns"), py::kw_only(), py::arg("items"),
              "Codes the described columns of a fit; returns (table, categories).");
   module.def("code_frame_with", &CodeFrameWith, py::arg("columns"), py::arg("categories"),

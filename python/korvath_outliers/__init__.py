@@ -18,7 +18,8 @@ scikit-learn's ``BaseEstimator``: ``fit(X)`` sets ``labels_`` (0/1),
 ``decision_scores_`` (higher is more outlying), ``threshold_`` and the
 method's own ``scores_``; ``fit_predict``; k as ``n_outliers`` or as a
 ``contamination`` share. FPOF, Otey and AVF also score other records
-(``decision_function``, ``predict``).
+(``decision_function``, ``predict``); the five explain their records in the
+table's own words (``explain(i)``, ``plot_explanation(i)``).
 
 A DataFrame is coded as the command-line tool codes a CSV file (per-column
 categories, missing values a category of their own for the entropy methods

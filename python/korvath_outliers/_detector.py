@@ -20,6 +20,7 @@ from sklearn.utils.validation import check_is_fitted
 from . import _core
 from ._parameters import (check_flag, check_log_dir, check_memory_budget, check_min_support,
                           outlier_count)
+from ._score_plot import _PlotsScores
 from ._tables import fit_table, new_table
 
 logger = logging.getLogger("korvath_outliers")
@@ -34,7 +35,7 @@ def _print_progress(line):
     sys.stdout.flush()
 
 
-class _Detector(BaseEstimator):
+class _Detector(_PlotsScores, BaseEstimator):
     """The fit of every method; the subclasses name the method."""
 
     _method = ""        # the extension's name of the method
@@ -85,6 +86,11 @@ class _Detector(BaseEstimator):
         for notice in result["notices"].decode("utf-8", "replace").splitlines():
             warnings.warn(notice, RuntimeWarning, stacklevel=2)
         self._keep(result, codebook, k, width)
+        # explain() reads the fitted table; a caller's array read in place
+        # is copied, so that changing it later cannot change an explanation.
+        if isinstance(X, np.ndarray) and np.shares_memory(table, X):
+            table = table.copy(order="F")
+        self._fit_table = table
         return self
 
     def _keep(self, result, codebook, k, width):

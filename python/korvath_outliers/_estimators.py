@@ -2,9 +2,10 @@
 greedy and local search (the Selbrin module's)."""
 
 from ._detector import _Detector, _NamesItemsets, _ScoresOtherRecords, _Transductive
+from ._explanations import _Explains
 
 
-class FPOF(_NamesItemsets, _ScoresOtherRecords, _Detector):
+class FPOF(_Explains, _NamesItemsets, _ScoresOtherRecords, _Detector):
     """FPOF, the frequent-pattern outlier factor (He, Xu, Huang and Deng, 2005).
 
     Mines the frequent itemsets of the table at the minimum support; a
@@ -104,7 +105,7 @@ class FPOF(_NamesItemsets, _ScoresOtherRecords, _Detector):
         self.memory_budget = memory_budget
 
 
-class Otey(_NamesItemsets, _ScoresOtherRecords, _Detector):
+class Otey(_Explains, _NamesItemsets, _ScoresOtherRecords, _Detector):
     """Otey's method (Otey, Ghoting and Parthasarathy, 2006).
 
     Mines the frequent itemsets of the table at the minimum support; a
@@ -198,7 +199,7 @@ class Otey(_NamesItemsets, _ScoresOtherRecords, _Detector):
         self.memory_budget = memory_budget
 
 
-class AVF(_ScoresOtherRecords, _Detector):
+class AVF(_Explains, _ScoresOtherRecords, _Detector):
     """AVF, attribute value frequency.
 
     A record's score is the mean over the columns of the relative frequency
@@ -273,7 +274,7 @@ class AVF(_ScoresOtherRecords, _Detector):
         self.log_dir = log_dir
 
 
-class GreedyEntropy(_Transductive, _Detector):
+class GreedyEntropy(_Explains, _Transductive, _Detector):
     """Greedy entropy search: the records whose removal leaves the lowest entropy, one scan each.
 
     Flags k records one at a time, each scan of the table taking the record
@@ -347,7 +348,7 @@ class GreedyEntropy(_Transductive, _Detector):
         self.log_dir = log_dir
 
 
-class LocalSearchEntropy(_Transductive, _Detector):
+class LocalSearchEntropy(_Explains, _Transductive, _Detector):
     """Local-search entropy: exchanges from the first k records while the entropy falls.
 
     Starts from the first k records as the outliers and repeats passes of

@@ -190,9 +190,9 @@ def _count_values(table, first_row):
     return _core.count_values(table, first_row)
 
 
-def _count_items(table):
-    refusal = _core.check_items(table)
-    return ("refused", refusal) if refusal is not None else _core.count_items(table)
+def _count_items(table, first_row):
+    refusal = _core.check_items(table, first_row)
+    return refusal if refusal is not None else _core.count_items(table)
 
 
 def _recode(table, value_by_code):
@@ -468,10 +468,11 @@ class _DistributedDetector(_ScoresOtherRecords, BaseEstimator):
         dask, _, _, _ = _dask()
         miner = _core.CountDistributionMiner(self._support, self._budget)
         parts = client.gather(client.compute(
-            [dask.delayed(_count_items)(table) for table in blocks.tables]))
+            [dask.delayed(_count_items)(table, first)
+             for table, first in zip(blocks.tables, blocks.first)]))
         refused = [part for part in parts if isinstance(part, tuple)]
         if refused:
-            raise ValueError(_one_line(refused[0][1]))
+            raise ValueError(_one_line(min(refused)[2]))
         if self._method == "otey" and blocks.width > _OTEY_MAXIMUM_ATTRIBUTES:
             raise ValueError(
                 f"the Otey score counts the subsets of all the matrix's columns, which pass 64 "

@@ -194,6 +194,15 @@ def test_k_outside_the_methods_range_is_refused_as_on_one_machine(client, method
     assert one_line_error(lambda: spread.fit(da.from_array(table, chunks=(100, 7)))) == expected
 
 
+def test_an_item_value_past_31_bits_is_refused_as_on_one_machine(client):
+    items, _ = coded_arrays()
+    items[250, 4] = 2.0**31
+    items[390, 1] = 1e12
+    expected = one_line_error(lambda: ko.FPOF(min_support=0.1, n_outliers=3).fit(items))
+    spread = kd.FPOF(min_support=0.1, n_outliers=3)
+    assert one_line_error(lambda: spread.fit(da.from_array(items, chunks=(90, 5)))) == expected
+
+
 def test_int32_holding_no_code_is_refused_as_on_one_machine(client):
     codes = np.zeros((100, 3), dtype=np.int32)
     codes[60, 1] = np.iinfo(np.int32).min

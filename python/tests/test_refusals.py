@@ -93,7 +93,8 @@ CORE_CASES = [
     ("avf k above N", lambda: ko.AVF(n_outliers=121), TABLE, ValueError,
      r"^n_outliers=121: k must be between 0 and N \(N = 120\), got 121; nothing was computed$"),
     ("an item of 2^31", lambda: fpof(n_outliers=1), np.array([[1.0, 2.0**31], [1.0, 2.0]]),
-     ValueError, r"the input matrix holds 2147483648; item values must be below 2147483648"),
+     ValueError,
+     r"the input matrix holds 2147483648 at row 1, column 2; item values must be below 2147483648"),
     ("otey on 67 columns", lambda: ko.Otey(min_support=0.5, n_outliers=1), wide(67), ValueError,
      r"the Otey score counts the subsets of all the matrix's columns, which pass 64 bits beyond "
      r"66 columns; the input matrix has 67"),

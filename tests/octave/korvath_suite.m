@@ -150,23 +150,27 @@ expect_text(stdout_since(mark), '', 'algorithm 3: the miner ran');
 [f, t, s] = Korvath(otey_data, 0.5, 1, 2.5, 0);
 expect(isequal(f, [0; 0; 0; 1]) && s(4) > s(1), 'algorithm 2.5 runs Otey');
 
-% --- refusals: the reason on the console, an error, the process alive ---
-not_int = ' must be a number that truncates to a signed 32-bit integer (-2147483648 to 2147483647), got ';
+% --- refusals: an error naming the input, nothing printed, the process alive ---
+not_int = ' must be a number that truncates to a signed 32-bit integer (-2147483648 to 2147483647); got ';
+not_scalar = ' must be a real numeric or logical scalar; got ';
+not_double = 'input 1 (the data matrix) must be a real double matrix';
 refusals = {
-  'Korvath(fpof_data, 0.5, 1, 1)', "There must be at least 5 input(s).\n"
-  'Korvath(int32(fpof_data), 0.5, 1, 1, 0)', "the input matrix must be a(an) \"double\" array.\n"
-  'Korvath(fpof_data > 0, 0.5, 1, 1, 0)', "the input matrix must be a(an) \"double\" array.\n"
-  'Korvath(fpof_data + 2i, 0.5, 1, 1, 0)', "the input matrix cannot be complex\n"
-  'Korvath(sparse(fpof_data), 0.5, 1, 1, 0)', "the input matrix cannot be sparse\n"
-  'Korvath([1 2^31], 0.5, 0, 1, 0)', "the input matrix holds 2147483648; item values must be below 2147483648\n"
-  'Korvath([1 Inf], 0.5, 0, 1, 0)', "the input matrix holds inf; item values must be below 2147483648\n"
-  'Korvath(fpof_data, NaN, 1, 1, 0)', "the minimum support cannot be NaN\n"
-  'Korvath(fpof_data, [], 1, 1, 0)', "the minimum support cannot be empty\n"
-  'Korvath(fpof_data, ''x'', 1, 1, 0)', "the minimum support must be a real numeric or logical scalar\n"
-  'Korvath(fpof_data, 0.5, 2^31, 1, 0)', ["k" not_int "2.14748e+09\n"]
-  'Korvath(fpof_data, 0.5, 1, NaN, 0)', ["the algorithm number" not_int "nan\n"]
-  'Korvath(fpof_data, 0.5, 1, 1, -Inf)', ["the log switch" not_int "-inf\n"]
-  'Korvath(ones(2, 67), 0.5, 0, 2, 0)', "the Otey score counts the subsets of all the matrix's columns, which pass 64 bits beyond 66 columns; the input matrix has 67. A basket table can be handed over as rows of item numbers packed to the left (as many columns as the longest basket); or use FPOF or AVF\n"
+  'Korvath(fpof_data, 0.5, 1, 1)', 'there must be at least 5 inputs, as in Korvath(data, minimumSupport, k, algorithm, logSwitch); got 4: input 5 (the log switch) is missing'
+  'Korvath(int32(fpof_data), 0.5, 1, 1, 0)', [not_double '; got a 4x2 int32 matrix. Convert it with double(X).']
+  'Korvath(fpof_data > 0, 0.5, 1, 1, 0)', [not_double '; got a 4x2 logical matrix. Convert it with double(X).']
+  'Korvath(fpof_data + 2i, 0.5, 1, 1, 0)', [not_double '; got a 4x2 complex double matrix. Keep the real part with real(X).']
+  'Korvath(sparse(fpof_data), 0.5, 1, 1, 0)', [not_double ' (full, not sparse); got a 4x2 sparse double matrix. Convert it with full(X).']
+  'Korvath(cat(3, fpof_data, fpof_data), 0.5, 1, 1, 0)', 'input 1 (the data matrix) must be a 2-D matrix (one row per record, one column per attribute); got a 4x2x2 double array'
+  'Korvath([1 2^31], 0.5, 0, 1, 0)', 'input 1 (the data matrix) holds 2147483648 at row 1, column 2; item values must be below 2147483648'
+  'Korvath([1 Inf], 0.5, 0, 1, 0)', 'input 1 (the data matrix) holds inf at row 1, column 2; item values must be below 2147483648'
+  'Korvath(fpof_data, NaN, 1, 1, 0)', 'input 2 (the minimum support) must be a fraction of the transactions between 0 and 1 (0.2 for 20 %); got NaN'
+  'Korvath(fpof_data, 20, 1, 1, 0)', 'input 2 (the minimum support) must be a fraction of the transactions between 0 and 1 (0.2 for 20 %); got 20'
+  'Korvath(fpof_data, [], 1, 1, 0)', ['input 2 (the minimum support)' not_scalar 'an empty 0x0 double matrix']
+  'Korvath(fpof_data, ''x'', 1, 1, 0)', ['input 2 (the minimum support)' not_scalar 'a 1x1 char array. Convert text with str2double(X).']
+  'Korvath(fpof_data, 0.5, 2^31, 1, 0)', ['input 3 (k)' not_int '2147483648']
+  'Korvath(fpof_data, 0.5, 1, NaN, 0)', ['input 4 (the algorithm number)' not_int 'NaN']
+  'Korvath(fpof_data, 0.5, 1, 1, -Inf)', ['input 5 (the log switch)' not_int '-Inf']
+  'Korvath(ones(2, 67), 0.5, 0, 2, 0)', "the Otey score counts the subsets of all the matrix's columns, which pass 64 bits beyond 66 columns; input 1 (the data matrix) has 67. A basket table can be handed over as rows of item numbers packed to the left (as many columns as the longest basket); or use FPOF or AVF"
 };
 for i = 1:rows(refusals)
   raised = false;

@@ -112,8 +112,15 @@ for t = 1:66
   w66score = w66score + double(c(t + 1)) / t;
 end
 
-not_double = "the input matrix must be a(an) \"double\" array.\n";
-not_int = ' must be a number that truncates to a signed 32-bit integer (-2147483648 to 2147483647), got ';
+not_double = 'input 1 (the data matrix) must be a real double matrix; got ';
+not_int = ' must be a number that truncates to a signed 32-bit integer (-2147483648 to 2147483647); got ';
+not_scalar = ' must be a real numeric or logical scalar; got ';
+convert = '. Convert it with double(X).';
+usage_k = 'there must be at least 5 inputs, as in Korvath(data, minimumSupport, k, algorithm, logSwitch); got ';
+usage_s = 'there must be at least 4 inputs, as in Selbrin(data, k, algorithm, logSwitch); got ';
+bad_support = 'input 2 (the minimum support) must be a fraction of the transactions between 0 and 1 (0.2 for 20 %); got ';
+otey_wide = @(m) ["the Otey score counts the subsets of all the matrix's columns, which pass 64 bits beyond 66 columns; input 1 (the data matrix) has " m ". A basket table can be handed over as rows of item numbers packed to the left (as many columns as the longest basket); or use FPOF or AVF\n"];
+out_of_range = @(n, k) ['Selbrin: input 2 (k) must be between 0 and N (N = ' n '), got ' k "; nothing was computed\n"];
 korvath_out = 'same(f, kf) && time_ok(t) && same(s, ks)';
 nothing_ran = 'same(f, zeros(4, 1)) && same(t, 0) && same(s, zeros(4, 1))';
 
@@ -124,37 +131,60 @@ nothing_ran = 'same(f, zeros(4, 1)) && same(t, 0) && same(s, zeros(4, 1))';
 % expression over the outputs f, t, s (or ans) that must hold.
 cases = cell(0, 4);
 
-% The data matrix of every class but double.
-classes = {'{X}', 'char(X + 48)', 'struct(''a'', X)', 'X > 0', 'int8(X)', 'uint8(X)', ...
-           'int16(X)', 'uint16(X)', 'int32(X)', 'uint32(X)', 'int64(X)', 'uint64(X)', ...
-           'single(X)', '@sin', 'sparse(X > 0)', '{}', ''''''};
-for i = 1:numel(classes)
-  cases(end + 1, :) = {['[f, t, s] = Korvath(' strrep(classes{i}, 'X', 'K') ', 0.5, 1, 1, 0)'], ...
-                       not_double, 'refused', 0};
-  cases(end + 1, :) = {['[f, t, s] = Selbrin(' strrep(classes{i}, 'X', 'S') ', 1, 3, 0)'], ...
-                       not_double, 'refused', 0};
+% The data matrix of every class but double, and how the refusal describes it.
+classes = {
+  '{X}', 'a 1x1 cell array. A cell array of numbers converts with cell2mat(X).'
+  'char(X + 48)', 'a 4x2 char array'
+  'struct(''a'', X)', 'a 1x1 struct array'
+  'X > 0', ['a 4x2 logical matrix' convert]
+  'int8(X)', ['a 4x2 int8 matrix' convert]
+  'uint8(X)', ['a 4x2 uint8 matrix' convert]
+  'int16(X)', ['a 4x2 int16 matrix' convert]
+  'uint16(X)', ['a 4x2 uint16 matrix' convert]
+  'int32(X)', ['a 4x2 int32 matrix' convert]
+  'uint32(X)', ['a 4x2 uint32 matrix' convert]
+  'int64(X)', ['a 4x2 int64 matrix' convert]
+  'uint64(X)', ['a 4x2 uint64 matrix' convert]
+  'single(X)', ['a 4x2 single matrix' convert]
+  '@sin', 'a function handle'
+  'sparse(X > 0)', ' (full, not sparse); got a 4x2 sparse logical matrix. Convert it with full(double(X)).'
+  '{}', 'an empty 0x0 cell array. A cell array of numbers converts with cell2mat(X).'
+  '''''', 'an empty 0x0 char array'
+};
+for i = 1:rows(classes)
+  given = classes{i, 2};
+  if given(1) == ' '
+    text = [strrep(not_double, '; got ', '') given "\n"];
+  else
+    text = [not_double given "\n"];
+  end
+  cases(end + 1, :) = {['[f, t, s] = Korvath(' strrep(classes{i, 1}, 'X', 'K') ', 0.5, 1, 1, 0)'], ...
+                       text, 'refused', 0};
+  cases(end + 1, :) = {['[f, t, s] = Selbrin(' strrep(classes{i, 1}, 'X', 'S') ', 1, 3, 0)'], ...
+                       strrep(text, '4x2', '4x1'), 'refused', 0};
 end
 % Complex, sparse, 3-D, empty and too large.
 for module = {'Korvath(X, 0.5, 1, 1, 0)', 'Selbrin(X, 1, 3, 0)'}
   call = @(x) ['[f, t, s] = ' strrep(module{1}, 'X', x)];
-  cases(end + 1, :) = {call('K + 2i'), "the input matrix cannot be complex\n", 'refused', 0};
-  cases(end + 1, :) = {call('complex(K, 0)'), "the input matrix cannot be complex\n", 'refused', 0};
-  cases(end + 1, :) = {call('sparse(K)'), "the input matrix cannot be sparse\n", 'refused', 0};
+  cases(end + 1, :) = {call('K + 2i'), [not_double "a 4x2 complex double matrix. Keep the real part with real(X).\n"], 'refused', 0};
+  cases(end + 1, :) = {call('complex(K, 0)'), [not_double "a 4x2 complex double matrix. Keep the real part with real(X).\n"], 'refused', 0};
+  cases(end + 1, :) = {call('sparse(K)'), "input 1 (the data matrix) must be a real double matrix (full, not sparse); got a 4x2 sparse double matrix. Convert it with full(X).\n", 'refused', 0};
   cases(end + 1, :) = {call('zeros(2^31, 0)'), ...
-      "the input matrix has 2147483648 rows and 0 columns; at most 2147483647 of each are supported\n", ...
+      "input 1 (the data matrix) may have at most 2147483647 rows and as many columns; got an empty 2147483648x0 double matrix\n", ...
       'refused', 0};
   cases(end + 1, :) = {call('zeros(0, 2^31)'), ...
-      "the input matrix has 0 rows and 2147483648 columns; at most 2147483647 of each are supported\n", ...
+      "input 1 (the data matrix) may have at most 2147483647 rows and as many columns; got an empty 0x2147483648 double matrix\n", ...
       'refused', 0};
   cases(end + 1, :) = {call('zeros(0, 2^16, 2^16)'), ...
-      "the input matrix must be a 2-D matrix (one row per record, one column per attribute); got a 0x65536x65536 array\n", ...
+      "input 1 (the data matrix) must be a 2-D matrix (one row per record, one column per attribute); got an empty 0x65536x65536 double array\n", ...
       'refused', 0};
 end
+not_2d = "input 1 (the data matrix) must be a 2-D matrix (one row per record, one column per attribute); got a 4x2x2 double array\n";
 cases = [cases; {
-  '[f, t, s] = Korvath(K3, 0.5, 1, 1, 0)', "the input matrix must be a 2-D matrix (one row per record, one column per attribute); got a 4x2x2 array\n", 'refused', 0
-  '[f, t, s] = Korvath(K3, 0.5, 1, 2, 0)', "the input matrix must be a 2-D matrix (one row per record, one column per attribute); got a 4x2x2 array\n", 'refused', 0
-  '[f, t, s] = Selbrin(S3, 1, 3, 0)', "the input matrix must be a 2-D matrix (one row per record, one column per attribute); got a 4x2x2 array\n", 'refused', 0
-  '[f, t] = Selbrin(S3, 1, 2, 0)', "the input matrix must be a 2-D matrix (one row per record, one column per attribute); got a 4x2x2 array\n", 'refused', 0
+  '[f, t, s] = Korvath(K3, 0.5, 1, 1, 0)', not_2d, 'refused', 0
+  '[f, t, s] = Korvath(K3, 0.5, 1, 2, 0)', not_2d, 'refused', 0
+  '[f, t, s] = Selbrin(S3, 1, 3, 0)', not_2d, 'refused', 0
+  '[f, t] = Selbrin(S3, 1, 2, 0)', not_2d, 'refused', 0
   '[f, t, s] = Korvath([], 0.5, 0, 1, 0)', 'error', 'same(f, zeros(0, 1)) && time_ok(t) && same(s, zeros(0, 1))', 0
   '[f, t, s] = Korvath([], 0.5, -1, 1, 0)', '', 'same(f, zeros(0, 1)) && time_ok(t) && same(s, zeros(0, 1))', 0
   '[f, t, s] = Korvath(zeros(0, 3), 0.5, -1, 2, 0)', '', 'same(f, zeros(0, 1)) && same(s, zeros(0, 1))', 0
@@ -162,7 +192,7 @@ cases = [cases; {
   '[f, t, s] = Korvath(zeros(4, 0), 0.5, 1, 1, 0)', '', 'same(f, [1; 0; 0; 0]) && same(s, NaN(4, 1))', 0
   '[f, t, s] = Korvath(zeros(4, 0), 0.5, 1, 2, 0)', '', 'same(f, [1; 0; 0; 0]) && same(s, zeros(4, 1))', 0
   '[f, t, s] = Selbrin([], 0, 3, 0)', '', 'same(f, zeros(0, 1)) && time_ok(t) && same(s, zeros(0, 1))', 0
-  '[f, t, s] = Selbrin([], 1, 3, 0)', "k must be between 0 and N (N = 0), got 1; nothing was computed\n", 'same(f, zeros(0, 1)) && same(s, zeros(0, 1))', 0
+  '[f, t, s] = Selbrin([], 1, 3, 0)', out_of_range('0', '1'), 'same(f, zeros(0, 1)) && same(s, zeros(0, 1))', 0
   '[f, t] = Selbrin(zeros(0, 3), 0, 2, 0)', '', 'same(f, zeros(0, 1)) && time_ok(t)', 0
   '[f, t] = Selbrin(zeros(0, 3), 0, 1, 0)', '', 'same(f, zeros(0, 1)) && time_ok(t)', 0
   '[f, t, s] = Selbrin(zeros(4, 0), 1, 3, 0)', '', 'same(f, [1; 0; 0; 0]) && same(s, NaN(4, 1))', 0
@@ -174,38 +204,42 @@ cases = [cases; {
   '[f, t, s] = Korvath(Kodd, 0.5, 1, 1, 0)', '', 'same(f, koddf) && same(s, kodds)', 0
   '[f, t, s] = Korvath(Kodd, 0.5, 1, 2, 0)', '', 'same(f, koddf) && same(s, koddos)', 0
   '[f, t, s] = Korvath([2^31-1 1; 1 2^31-1; 1 0], 0.5, 0, 1, 0)', '', 'same(f, khf) && same(s, khs)', 0
-  '[f, t, s] = Korvath([1 Inf], 0.5, 0, 1, 0)', "the input matrix holds inf; item values must be below 2147483648\n", 'refused', 0
-  '[f, t, s] = Korvath([1; 1e300], 0.5, 0, 2, 0)', "the input matrix holds 1e+300; item values must be below 2147483648\n", 'refused', 0
-  '[f, t, s] = Korvath([1 2; 3 2^31], 0.5, 0, 7, 0)', "the input matrix holds 2147483648; item values must be below 2147483648\n", 'refused', 0
+  '[f, t, s] = Korvath([1 Inf], 0.5, 0, 1, 0)', "input 1 (the data matrix) holds inf at row 1, column 2; item values must be below 2147483648\n", 'refused', 0
+  '[f, t, s] = Korvath([1; 1e300], 0.5, 0, 2, 0)', "input 1 (the data matrix) holds 1e+300 at row 2, column 1; item values must be below 2147483648\n", 'refused', 0
+  '[f, t, s] = Korvath([1 2; 3 2^31], 0.5, 0, 7, 0)', "input 1 (the data matrix) holds 2147483648 at row 2, column 2; item values must be below 2147483648\n", 'refused', 0
   '[f, t, s] = Selbrin(Sodd, 2, 3, 0)', '', 'same(f, soddf) && same(s, sodds)', 0
   '[f, t] = Selbrin(Sodd, 2, 2, 0)', '', 'same(f, sg_clean)', 0
   '[f, t] = Selbrin(Sodd, 2, 1, 0)', '', 'same(f, sl_clean)', 0
   '[f, t, s] = Selbrin(Sclean, 2, 3, 0)', '', 'same(f, soddf) && same(s, sodds)', 0
   '[f, t, s] = Selbrin([-2147483647; NaN; 1; 1], 1, 3, 0)', '', 'same(s, [0.25; 0.25; 0.5; 0.5])', 0
-  '[f, t, s] = Selbrin([1 2; 3 Inf], 1, 3, 1)', "the input matrix holds inf at row 2, column 2; entries must truncate to integers from -2147483647 to 2147483647 (NaN is a category of its own)\n", 'refused', 0
-  '[f, t] = Selbrin([1 2; 3 -Inf], 1, 2, 1)', "the input matrix holds -inf at row 2, column 2; entries must truncate to integers from -2147483647 to 2147483647 (NaN is a category of its own)\n", 'refused', 0
-  '[f, t] = Selbrin([1 2; 3 -2^31], 1, 1, 0)', "the input matrix holds -2147483648 at row 2, column 2; entries must truncate to integers from -2147483647 to 2147483647 (NaN is a category of its own)\n", 'refused', 0
-  '[f, t, s] = Selbrin([1 2; 3 2^31], 1, 3, 0)', "the input matrix holds 2147483648 at row 2, column 2; entries must truncate to integers from -2147483647 to 2147483647 (NaN is a category of its own)\n", 'refused', 0
+  '[f, t, s] = Selbrin([1 2; 3 Inf], 1, 3, 1)', "input 1 (the data matrix) holds inf at row 2, column 2; entries must truncate to integers from -2147483647 to 2147483647 (NaN is a category of its own)\n", 'refused', 0
+  '[f, t] = Selbrin([1 2; 3 -Inf], 1, 2, 1)', "input 1 (the data matrix) holds -inf at row 2, column 2; entries must truncate to integers from -2147483647 to 2147483647 (NaN is a category of its own)\n", 'refused', 0
+  '[f, t] = Selbrin([1 2; 3 -2^31], 1, 1, 0)', "input 1 (the data matrix) holds -2147483648 at row 2, column 2; entries must truncate to integers from -2147483647 to 2147483647 (NaN is a category of its own)\n", 'refused', 0
+  '[f, t, s] = Selbrin([1 2; 3 2^31], 1, 3, 0)', "input 1 (the data matrix) holds 2147483648 at row 2, column 2; entries must truncate to integers from -2147483647 to 2147483647 (NaN is a category of its own)\n", 'refused', 0
 }];
 
-% Scalar inputs that cannot be read: the same list for every scalar input.
+% Scalar inputs that cannot be read: the same list for every scalar input,
+% with how the refusal describes each.
 unreadable = {
-  '[]', ' cannot be empty\n'
-  'zeros(1, 0, 3)', ' cannot be empty\n'
-  '''1''', ' must be a real numeric or logical scalar\n'
-  '{1}', ' must be a real numeric or logical scalar\n'
-  'struct(''v'', 1)', ' must be a real numeric or logical scalar\n'
-  '@sin', ' must be a real numeric or logical scalar\n'
-  'complex(1, 0)', ' cannot be complex\n'
-  '1 + 2i', ' cannot be complex\n'
-  'sparse(1)', ' cannot be sparse\n'
+  '[]', 'an empty 0x0 double matrix'
+  'zeros(1, 0, 3)', 'an empty 1x0x3 double array'
+  '''1''', 'a 1x1 char array. Convert text with str2double(X).'
+  '{1}', 'a 1x1 cell array'
+  'struct(''v'', 1)', 'a 1x1 struct array'
+  '@sin', 'a function handle'
+  'complex(1, 0)', 'a 1x1 complex double matrix. Keep the real part with real(X).'
+  '1 + 2i', 'a 1x1 complex double matrix. Keep the real part with real(X).'
+  'sparse(1)', 'a 1x1 sparse double matrix. Convert it with full(X).'
 };
 % Counts, algorithm numbers and switches that do not fit a signed 32-bit int.
 unfit = {
-  'NaN', 'nan', 'Inf', 'inf', '-Inf', '-inf', '2^31', '2.14748e+09', '-2^31 - 1', '-2.14748e+09', ...
-  '1e10', '1e+10', 'single(NaN)', 'nan', 'int64(2^40)', '1.09951e+12', 'intmax(''uint64'')', '1.84467e+19'};
-korvath_scalars = {'the minimum support', 2; 'k', 3; 'the algorithm number', 4; 'the log switch', 5};
-selbrin_scalars = {'k', 2; 'the algorithm number', 3; 'the log switch', 4};
+  'NaN', 'NaN', 'Inf', 'Inf', '-Inf', '-Inf', '2^31', '2147483648', '-2^31 - 1', '-2147483649', ...
+  '1e10', '10000000000', 'single(NaN)', 'NaN', 'int64(2^40)', '1099511627776', ...
+  'intmax(''uint64'')', '1.84467440737096e+19'};
+korvath_scalars = {'input 2 (the minimum support)', 2; 'input 3 (k)', 3; ...
+                   'input 4 (the algorithm number)', 4; 'input 5 (the log switch)', 5};
+selbrin_scalars = {'input 2 (k)', 2; 'input 3 (the algorithm number)', 3; ...
+                   'input 4 (the log switch)', 4};
 for module = 1:2
   if module == 1
     args = {'K', '0.5', '1', '1', '0'};
@@ -219,19 +253,19 @@ for module = 1:2
   for p = 1:rows(named)
     position = named{p, 2};
     values = [unreadable(:, 1)', unfit(1:2:end)];
-    texts = [cellfun(@(x) [named{p, 1} x], unreadable(:, 2)', 'UniformOutput', false), ...
-             cellfun(@(x) [named{p, 1} not_int x '\n'], unfit(2:2:end), 'UniformOutput', false)];
-    if strcmp(named{p, 1}, 'the minimum support')
-      % Only NaN is refused; the other values are thresholds (see below).
+    texts = [cellfun(@(x) [named{p, 1} not_scalar x], unreadable(:, 2)', 'UniformOutput', false), ...
+             cellfun(@(x) [named{p, 1} not_int x], unfit(2:2:end), 'UniformOutput', false)];
+    if position == 2 && module == 1
+      % Only NaN is refused here; the range is checked below.
       values = [unreadable(:, 1)', {'NaN', 'single(NaN)'}];
-      texts = [cellfun(@(x) [named{p, 1} x], unreadable(:, 2)', 'UniformOutput', false), ...
-               {'the minimum support cannot be NaN\n', 'the minimum support cannot be NaN\n'}];
+      texts = [cellfun(@(x) [named{p, 1} not_scalar x], unreadable(:, 2)', 'UniformOutput', false), ...
+               {[bad_support 'NaN'], [bad_support 'NaN']}];
     end
     for v = 1:numel(values)
       call = args;
       call{position} = values{v};
       cases(end + 1, :) = {['[f, t, s] = ' name '(' strjoin(call, ', ') ')'], ...
-                           do_string_escapes(texts{v}), 'refused', 0};
+                           texts{v}, 'refused', 0};
     end
   end
 end
@@ -253,10 +287,11 @@ cases = [cases; {
   '[f, t, s] = Korvath(K, 0.5, 1, 1, 0.9)', '', korvath_out, 0
   '[f, t, s] = Korvath(K, 0.5, 1, 1, 2)', '', korvath_out, 0
   '[f, t, s] = Korvath(K, 0.5, 1, 1, -1)', '', korvath_out, 0
-  '[f, t, s] = Korvath(K, Inf, 1, 1, 0)', "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for 20 %); got inf\n", 'refused', 0
-  '[f, t, s] = Korvath(K, 1e10, 1, 2, 0)', "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for 20 %); got 1e+10\n", 'refused', 0
-  '[f, t, s] = Korvath(K2, -Inf, 1, 1, 0)', "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for 20 %); got -inf\n", 'refused', 0
-  '[f, t, s] = Korvath(K, 20, 1, 1, 0)', "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for 20 %); got 20\n", 'refused', 0
+  '[f, t, s] = Korvath(K, Inf, 1, 1, 0)', [bad_support 'Inf'], 'refused', 0
+  '[f, t, s] = Korvath(K, 1e10, 1, 2, 0)', [bad_support '1e+10'], 'refused', 0
+  '[f, t, s] = Korvath(K2, -Inf, 1, 1, 0)', [bad_support '-Inf'], 'refused', 0
+  '[f, t, s] = Korvath(K, 20, 1, 1, 0)', [bad_support '20'], 'refused', 0
+  '[f, t, s] = Korvath(K, 20, 1, 7, 0)', [bad_support '20'], 'refused', 0
   '[f, t, s] = Selbrin(S, int32(1), 3, 0)', '', 'same(f, sf) && same(s, ss)', 0
   '[f, t, s] = Selbrin(S, true, 3, 0)', '', 'same(f, sf) && same(s, ss)', 0
   '[f, t, s] = Selbrin(S, [1 3], single(3.5), 0)', '', 'same(f, sf) && same(s, ss)', 0
@@ -268,11 +303,12 @@ cases = [cases; {
 }];
 % Too few and too many inputs.
 cases = [cases; {
-  'Korvath()', "There must be at least 5 input(s).\n", 'refused', 0
-  '[f, t, s] = Korvath(K, 0.5, 1, 1)', "There must be at least 5 input(s).\n", 'refused', 0
+  'Korvath()', [usage_k 'none: inputs 1 (the data matrix), 2 (the minimum support), 3 (k), 4 (the algorithm number) and 5 (the log switch) are missing'], 'refused', 0
+  '[f, t, s] = Korvath(K, 0.5)', [usage_k '2: inputs 3 (k), 4 (the algorithm number) and 5 (the log switch) are missing'], 'refused', 0
+  '[f, t, s] = Korvath(K, 0.5, 1, 1)', [usage_k '4: input 5 (the log switch) is missing'], 'refused', 0
   '[f, t, s] = Korvath(K, 0.5, 1, 1, 0, ''extra'', {})', '', korvath_out, 0
-  'Selbrin()', "There must be at least 4 input(s).\n", 'refused', 0
-  '[f, t, s] = Selbrin(S, 1, 3)', "There must be at least 4 input(s).\n", 'refused', 0
+  'Selbrin()', [usage_s 'none: inputs 1 (the data matrix), 2 (k), 3 (the algorithm number) and 4 (the log switch) are missing'], 'refused', 0
+  '[f, t, s] = Selbrin(S, 1, 3)', [usage_s '3: input 4 (the log switch) is missing'], 'refused', 0
   '[f, t, s] = Selbrin(S, 1, 3, 0, @sin)', '', 'same(f, sf) && same(s, ss)', 0
 }];
 % Fewer and more outputs than the call stores.
@@ -304,10 +340,10 @@ cases = [cases; {
   '[f, t] = Selbrin(S, 4, 1, 0)', '', 'same(f, ones(4, 1))', 0
   '[f, t, s] = Selbrin(S, 0, 3, 0)', '', 'same(f, zeros(4, 1)) && same(s, ss)', 0
   '[f, t] = Selbrin(S, 0, 2, 1)', '', 'same(f, zeros(4, 1))', 1
-  '[f, t, s] = Selbrin(S, 5, 3, 1)', "k must be between 0 and N (N = 4), got 5; nothing was computed\n", 'same(f, zeros(4, 1)) && time_ok(t) && same(s, zeros(4, 1))', 0
-  '[f, t] = Selbrin(S, -1, 2, 1)', "k must be between 0 and N (N = 4), got -1; nothing was computed\n", 'same(f, zeros(4, 1)) && time_ok(t)', 0
-  '[f, t] = Selbrin(S, -2^31, 1, 0)', "k must be between 0 and N (N = 4), got -2147483648; nothing was computed\n", 'same(f, zeros(4, 1))', 0
-  '[f, t] = Selbrin(S, 2^31 - 1, 1, 0)', "k must be between 0 and N (N = 4), got 2147483647; nothing was computed\n", 'same(f, zeros(4, 1))', 0
+  '[f, t, s] = Selbrin(S, 5, 3, 1)', out_of_range('4', '5'), 'same(f, zeros(4, 1)) && time_ok(t) && same(s, zeros(4, 1))', 0
+  '[f, t] = Selbrin(S, -1, 2, 1)', out_of_range('4', '-1'), 'same(f, zeros(4, 1)) && time_ok(t)', 0
+  '[f, t] = Selbrin(S, -2^31, 1, 0)', out_of_range('4', '-2147483648'), 'same(f, zeros(4, 1))', 0
+  '[f, t] = Selbrin(S, 2^31 - 1, 1, 0)', out_of_range('4', '2147483647'), 'same(f, zeros(4, 1))', 0
 }];
 % Algorithm numbers that select nothing.
 cases = [cases; {
@@ -323,8 +359,8 @@ cases = [cases; {
 }];
 % Tables too wide for Otey's counts, and the widest it takes.
 cases = [cases; {
-  '[f, t, s] = Korvath(ones(2, 67), 0.5, 0, 2, 1)', "the Otey score counts the subsets of all the matrix's columns, which pass 64 bits beyond 66 columns; the input matrix has 67. A basket table can be handed over as rows of item numbers packed to the left (as many columns as the longest basket); or use FPOF or AVF\n", 'refused', 0
-  '[f, t, s] = Korvath(ones(2, 200), 0.5, 5, 2, 0)', "the Otey score counts the subsets of all the matrix's columns, which pass 64 bits beyond 66 columns; the input matrix has 200. A basket table can be handed over as rows of item numbers packed to the left (as many columns as the longest basket); or use FPOF or AVF\n", 'refused', 0
+  '[f, t, s] = Korvath(ones(2, 67), 0.5, 0, 2, 1)', otey_wide('67'), 'refused', 0
+  '[f, t, s] = Korvath(ones(2, 200), 0.5, 5, 2, 0)', otey_wide('200'), 'refused', 0
   '[f, t, s] = Korvath(W66, 1, 1, 2, 0)', '', 'same(f, [1; 0]) && same(s, [w66score; w66score])', 0
   '[f, t, s] = Korvath(ones(2, 67), 0.5, 0, 1, 0)', '', 'same(f, [0; 0]) && same(s, [1; 1])', 0
 }];

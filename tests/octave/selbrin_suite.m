@@ -118,25 +118,30 @@ expect(no_files(), 'algorithm 7 wrote a log');
 
 % --- k outside 0..N: one line, zero outputs, no log ---
 console = evalc('[flags, ms, scores] = Selbrin([1; 2; 2], 5, 3, 1);');
-expect_text(console, "k must be between 0 and N (N = 3), got 5; nothing was computed\n", 'k = 5');
+expect_text(console, "Selbrin: input 2 (k) must be between 0 and N (N = 3), got 5; nothing was computed\n", 'k = 5');
 expect(isequal(flags, [0; 0; 0]) && isequal(scores, [0; 0; 0]), 'k = 5 outputs');
 console = evalc('[flags, ms] = Selbrin([1; 2; 2], -1, 2, 1);');
-expect_text(console, "k must be between 0 and N (N = 3), got -1; nothing was computed\n", 'k = -1');
+expect_text(console, "Selbrin: input 2 (k) must be between 0 and N (N = 3), got -1; nothing was computed\n", 'k = -1');
 expect(isequal(flags, [0; 0; 0]), 'k = -1 flags');
 expect(no_files(), 'a refused run wrote a log');
 
-% --- Bad inputs: the reason printed, then an error, and Octave lives on ---
+% --- Bad inputs: an error naming the input, nothing printed, Octave lives on ---
+not_int = ' must be a number that truncates to a signed 32-bit integer (-2147483648 to 2147483647); got ';
+not_scalar = ' must be a real numeric or logical scalar; got ';
+not_double = 'input 1 (the data matrix) must be a real double matrix';
 bad = {
-  'Selbrin([1; 2], 1, 2)', "There must be at least 4 input(s).\n";
-  'Selbrin(int32([1; 2]), 1, 2, 0)', "the input matrix must be a(an) \"double\" array.\n";
-  'Selbrin([true; false], 1, 2, 0)', "the input matrix must be a(an) \"double\" array.\n";
-  'Selbrin([1i; 2], 1, 2, 0)', "the input matrix cannot be complex\n";
-  'Selbrin(sparse([1; 2]), 1, 2, 0)', "the input matrix cannot be sparse\n";
-  'Selbrin([1; 2], NaN, 2, 0)', "k must be a number that truncates to a signed 32-bit integer (-2147483648 to 2147483647), got nan\n";
-  'Selbrin([1; 2], [], 2, 0)', "k cannot be empty\n";
-  'Selbrin([1; 2], ''1'', 2, 0)', "k must be a real numeric or logical scalar\n";
-  'Selbrin([1; 2], 1, 2^31, 0)', "the algorithm number must be a number that truncates to a signed 32-bit integer (-2147483648 to 2147483647), got 2.14748e+09\n";
-  'Selbrin([1; 2], 1, 2, Inf)', "the log switch must be a number that truncates to a signed 32-bit integer (-2147483648 to 2147483647), got inf\n";
+  'Selbrin([1; 2], 1, 2)', 'there must be at least 4 inputs, as in Selbrin(data, k, algorithm, logSwitch); got 3: input 4 (the log switch) is missing';
+  'Selbrin(int32([1; 2]), 1, 2, 0)', [not_double '; got a 2x1 int32 matrix. Convert it with double(X).'];
+  'Selbrin([true; false], 1, 2, 0)', [not_double '; got a 2x1 logical matrix. Convert it with double(X).'];
+  'Selbrin([1i; 2], 1, 2, 0)', [not_double '; got a 2x1 complex double matrix. Keep the real part with real(X).'];
+  'Selbrin(sparse([1; 2]), 1, 2, 0)', [not_double ' (full, not sparse); got a 2x1 sparse double matrix. Convert it with full(X).'];
+  'Selbrin(ones(2, 2, 2), 1, 2, 0)', 'input 1 (the data matrix) must be a 2-D matrix (one row per record, one column per attribute); got a 2x2x2 double array';
+  'Selbrin([1; Inf], 1, 2, 0)', 'input 1 (the data matrix) holds inf at row 2, column 1; entries must truncate to integers from -2147483647 to 2147483647 (NaN is a category of its own)';
+  'Selbrin([1; 2], NaN, 2, 0)', ['input 2 (k)' not_int 'NaN'];
+  'Selbrin([1; 2], [], 2, 0)', ['input 2 (k)' not_scalar 'an empty 0x0 double matrix'];
+  'Selbrin([1; 2], ''1'', 2, 0)', ['input 2 (k)' not_scalar 'a 1x1 char array. Convert text with str2double(X).'];
+  'Selbrin([1; 2], 1, 2^31, 0)', ['input 3 (the algorithm number)' not_int '2147483648'];
+  'Selbrin([1; 2], 1, 2, Inf)', ['input 4 (the log switch)' not_int 'Inf'];
 };
 for i = 1:rows(bad)
   failed = false;

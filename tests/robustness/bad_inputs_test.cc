@@ -198,26 +198,54 @@ class Table {
   std::vector<Case> cases;
 };
 
-const char kNotDouble[] = "the input matrix must be a(an) \"double\" array.\n";
+const char kNotDouble[] = "input 1 (the data matrix) must be a real double matrix";
 const char kNotInt[] =
-    " must be a number that truncates to a signed 32-bit integer (-2147483648 to 2147483647), "
+    " must be a number that truncates to a signed 32-bit integer (-2147483648 to 2147483647); "
     "got ";
+const char kNotScalar[] = " must be a real numeric or logical scalar; got ";
+const char kConvert[] = ". Convert it with double(X).";
 
-std::string TooLarge(const char* rows, const char* columns) {
-  return std::string("the input matrix has ") + rows + " rows and " + columns +
-         " columns; at most 2147483647 of each are supported\n";
+std::string TooLarge(const char* given) {
+  return std::string(
+             "input 1 (the data matrix) may have at most 2147483647 rows and as many columns; "
+             "got ") +
+         given + "\n";
 }
 
-std::string NotTwoDimensional(const char* shape) {
+std::string NotTwoDimensional(const char* given) {
   return std::string(
-             "the input matrix must be a 2-D matrix (one row per record, one column per "
-             "attribute); got a ") +
-         shape + " array\n";
+             "input 1 (the data matrix) must be a 2-D matrix (one row per record, one column per "
+             "attribute); got ") +
+         given + "\n";
 }
 
 std::string OutOfRange(const char* n, const char* k) {
-  return std::string("k must be between 0 and N (N = ") + n + "), got " + k +
+  return std::string("Selbrin: input 2 (k) must be between 0 and N (N = ") + n + "), got " + k +
          "; nothing was computed\n";
+}
+
+std::string Usage(const char* module) {
+  return std::strcmp(module, "Korvath") == 0
+             ? "there must be at least 5 inputs, as in Korvath(data, minimumSupport, k, "
+               "algorithm, logSwitch); got "
+             : "there must be at least 4 inputs, as in Selbrin(data, k, algorithm, logSwitch); "
+               "got ";
+}
+
+std::string BadSupport(const char* given) {
+  return std::string(
+             "input 2 (the minimum support) must be a fraction of the transactions between 0 and "
+             "1 (0.2 for 20 %); got ") +
+         given + "\n";
+}
+
+std::string Otey(const char* columns) {
+  return std::string(
+             "the Otey score counts the subsets of all the matrix's columns, which pass 64 bits "
+             "beyond 66 columns; input 1 (the data matrix) has ") +
+         columns +
+         ". A basket table can be handed over as rows of item numbers packed to the left (as "
+         "many columns as the longest basket); or use FPOF or AVF\n";
 }
 
 struct Module {
@@ -249,95 +277,73 @@ const Module kSelbrin = {"Selbrin", SelbrinGateway, SelbrinWithMatrix, SelbrinWi
 struct Making {
   const char* name;
   Array (*make)();
+  const char* given;  // how the refusal describes it
 };
 
 void AddMatrixRefusals(Table& table, const Module& module) {
   static const Making kClasses[] = {
-      {"cell",
-       [] {
-         return standalone::OfClass(mxCELL_CLASS, {1, 1});
-       }},
-      {"empty cell",
-       [] {
-         return standalone::OfClass(mxCELL_CLASS, {0, 0});
-       }},
-      {"char", [] { return standalone::Text("ab"); }},
-      {"empty char", [] { return standalone::Text(""); }},
-      {"struct",
-       [] {
-         return standalone::OfClass(mxSTRUCT_CLASS, {1, 1});
-       }},
-      {"logical",
-       [] {
-         return standalone::OfClass(mxLOGICAL_CLASS, {4, 2});
-       }},
-      {"int8",
-       [] {
-         return standalone::OfClass(mxINT8_CLASS, {4, 2});
-       }},
-      {"uint8",
-       [] {
-         return standalone::OfClass(mxUINT8_CLASS, {4, 2});
-       }},
-      {"int16",
-       [] {
-         return standalone::OfClass(mxINT16_CLASS, {4, 2});
-       }},
-      {"uint16",
-       [] {
-         return standalone::OfClass(mxUINT16_CLASS, {4, 2});
-       }},
-      {"int32",
-       [] {
-         return standalone::OfClass(mxINT32_CLASS, {4, 2});
-       }},
-      {"uint32",
-       [] {
-         return standalone::OfClass(mxUINT32_CLASS, {4, 2});
-       }},
-      {"int64",
-       [] {
-         return standalone::OfClass(mxINT64_CLASS, {4, 2});
-       }},
-      {"uint64",
-       [] {
-         return standalone::OfClass(mxUINT64_CLASS, {4, 2});
-       }},
-      {"single",
-       [] {
-         return standalone::OfClass(mxSINGLE_CLASS, {4, 2});
-       }},
-      {"function handle",
-       [] {
-         return standalone::OfClass(mxFUNCTION_CLASS, {1, 1});
-       }},
+      {"cell", [] { return standalone::OfClass(mxCELL_CLASS, {1, 1}); },
+       "a 1x1 cell array. A cell array of numbers converts with cell2mat(X)."},
+      {"empty cell", [] { return standalone::OfClass(mxCELL_CLASS, {0, 0}); },
+       "an empty 0x0 cell array. A cell array of numbers converts with cell2mat(X)."},
+      {"char", [] { return standalone::Text("ab"); }, "a 1x2 char array"},
+      {"empty char", [] { return standalone::Text(""); }, "an empty 1x0 char array"},
+      {"struct", [] { return standalone::OfClass(mxSTRUCT_CLASS, {1, 1}); }, "a 1x1 struct array"},
+      {"logical", [] { return standalone::OfClass(mxLOGICAL_CLASS, {4, 2}); },
+       "a 4x2 logical matrix"},
+      {"int8", [] { return standalone::OfClass(mxINT8_CLASS, {4, 2}); }, "a 4x2 int8 matrix"},
+      {"uint8", [] { return standalone::OfClass(mxUINT8_CLASS, {4, 2}); }, "a 4x2 uint8 matrix"},
+      {"int16", [] { return standalone::OfClass(mxINT16_CLASS, {4, 2}); }, "a 4x2 int16 matrix"},
+      {"uint16", [] { return standalone::OfClass(mxUINT16_CLASS, {4, 2}); },
+       "a 4x2 uint16 matrix"},
+      {"int32", [] { return standalone::OfClass(mxINT32_CLASS, {4, 2}); }, "a 4x2 int32 matrix"},
+      {"uint32", [] { return standalone::OfClass(mxUINT32_CLASS, {4, 2}); },
+       "a 4x2 uint32 matrix"},
+      {"int64", [] { return standalone::OfClass(mxINT64_CLASS, {4, 2}); }, "a 4x2 int64 matrix"},
+      {"uint64", [] { return standalone::OfClass(mxUINT64_CLASS, {4, 2}); },
+       "a 4x2 uint64 matrix"},
+      {"single", [] { return standalone::OfClass(mxSINGLE_CLASS, {4, 2}); },
+       "a 4x2 single matrix"},
+      {"function handle", [] { return standalone::OfClass(mxFUNCTION_CLASS, {1, 1}); },
+       "a function handle"},
   };
   const std::string prefix = std::string(module.name) + " matrix ";
   for (const Making& making : kClasses) {
-    table.Refused(prefix + making.name, module.entry, module.WithMatrix(making.make()), kNotDouble);
+    // Numeric and logical tables convert with one call; the rest say so.
+    const std::string given = making.given;
+    const bool converts = given.find(" matrix") != std::string::npos;
+    table.Refused(prefix + making.name, module.entry, module.WithMatrix(making.make()),
+                  std::string(kNotDouble) + "; got " + given + (converts ? kConvert : "") + "\n");
   }
   table.Refused(prefix + "complex", module.entry,
                 module.WithMatrix(standalone::OfClass(mxDOUBLE_CLASS, {4, 2}, mxCOMPLEX)),
-                "the input matrix cannot be complex\n");
+                std::string(kNotDouble) +
+                    "; got a 4x2 complex double matrix. Keep the real part with real(X).\n");
+  table.Refused(prefix + "complex int16", module.entry,
+                module.WithMatrix(standalone::OfClass(mxINT16_CLASS, {4, 2}, mxCOMPLEX)),
+                std::string(kNotDouble) +
+                    "; got a 4x2 complex int16 matrix. Convert it with double(real(X)).\n");
   table.Refused(prefix + "sparse", module.entry, module.WithMatrix(standalone::SparseDouble(4, 2)),
-                "the input matrix cannot be sparse\n");
+                std::string(kNotDouble) +
+                    " (full, not sparse); got a 4x2 sparse double matrix. Convert it with "
+                    "full(X).\n");
   // Shapes too large: refused before any element is read (these arrays
   // have no elements to read).
   table.Refused(prefix + "2^31 rows", module.entry,
                 module.WithMatrix(standalone::Borrowing({2147483648u, 1}, nullptr)),
-                TooLarge("2147483648", "1"));
+                TooLarge("a 2147483648x1 double matrix"));
   table.Refused(prefix + "2^31 rows, no columns", module.entry,
                 module.WithMatrix(standalone::OfClass(mxDOUBLE_CLASS, {2147483648u, 0})),
-                TooLarge("2147483648", "0"));
+                TooLarge("an empty 2147483648x0 double matrix"));
   table.Refused(prefix + "2^31 columns", module.entry,
                 module.WithMatrix(standalone::Borrowing({1, 2147483648u}, nullptr)),
-                TooLarge("1", "2147483648"));
+                TooLarge("a 1x2147483648 double matrix"));
   table.Refused(prefix + "3-D with 2^31 columns", module.entry,
                 module.WithMatrix(standalone::Borrowing({2, 65536, 32768}, nullptr)),
-                NotTwoDimensional("2x65536x32768"));
+                NotTwoDimensional("a 2x65536x32768 double array"));
   table.Refused(prefix + "empty 3-D with 2^32 columns", module.entry,
                 module.WithMatrix(standalone::OfClass(mxDOUBLE_CLASS, {0, 65536, 65536})),
-                NotTwoDimensional("0x65536x65536"));
+                NotTwoDimensional("an empty 0x65536x65536 double array"));
 }
 
 void AddScalarRefusals(Table& table, const Module& module,
@@ -345,82 +351,59 @@ void AddScalarRefusals(Table& table, const Module& module,
   static const struct {
     const char* name;
     Array (*make)();
-    const char* suffix;
+    const char* given;
   } kUnreadable[] = {
-      {"empty",
-       [] {
-         return standalone::OfClass(mxDOUBLE_CLASS, {0, 0});
-       },
-       " cannot be empty\n"},
-      {"empty 1x0x3",
-       [] {
-         return standalone::OfClass(mxDOUBLE_CLASS, {1, 0, 3});
-       },
-       " cannot be empty\n"},
-      {"empty logical",
-       [] {
-         return standalone::OfClass(mxLOGICAL_CLASS, {1, 0});
-       },
-       " cannot be empty\n"},
-      {"char", [] { return standalone::Text("1"); }, " must be a real numeric or logical scalar\n"},
-      {"cell",
-       [] {
-         return standalone::OfClass(mxCELL_CLASS, {1, 1});
-       },
-       " must be a real numeric or logical scalar\n"},
-      {"struct",
-       [] {
-         return standalone::OfClass(mxSTRUCT_CLASS, {1, 1});
-       },
-       " must be a real numeric or logical scalar\n"},
-      {"function handle",
-       [] {
-         return standalone::OfClass(mxFUNCTION_CLASS, {1, 1});
-       },
-       " must be a real numeric or logical scalar\n"},
-      {"complex",
-       [] {
-         return standalone::OfClass(mxDOUBLE_CLASS, {1, 1}, mxCOMPLEX);
-       },
-       " cannot be complex\n"},
-      {"complex single",
-       [] {
-         return standalone::OfClass(mxSINGLE_CLASS, {1, 1}, mxCOMPLEX);
-       },
-       " cannot be complex\n"},
-      {"sparse", [] { return standalone::SparseDouble(1, 1); }, " cannot be sparse\n"},
+      {"empty", [] { return standalone::OfClass(mxDOUBLE_CLASS, {0, 0}); },
+       "an empty 0x0 double matrix"},
+      {"empty 1x0x3", [] { return standalone::OfClass(mxDOUBLE_CLASS, {1, 0, 3}); },
+       "an empty 1x0x3 double array"},
+      {"empty logical", [] { return standalone::OfClass(mxLOGICAL_CLASS, {1, 0}); },
+       "an empty 1x0 logical matrix"},
+      {"char", [] { return standalone::Text("1"); },
+       "a 1x1 char array. Convert text with str2double(X)."},
+      {"cell", [] { return standalone::OfClass(mxCELL_CLASS, {1, 1}); }, "a 1x1 cell array"},
+      {"struct", [] { return standalone::OfClass(mxSTRUCT_CLASS, {1, 1}); }, "a 1x1 struct array"},
+      {"function handle", [] { return standalone::OfClass(mxFUNCTION_CLASS, {1, 1}); },
+       "a function handle"},
+      {"complex", [] { return standalone::OfClass(mxDOUBLE_CLASS, {1, 1}, mxCOMPLEX); },
+       "a 1x1 complex double matrix. Keep the real part with real(X)."},
+      {"complex single", [] { return standalone::OfClass(mxSINGLE_CLASS, {1, 1}, mxCOMPLEX); },
+       "a 1x1 complex single matrix. Keep the real part with real(X)."},
+      {"sparse", [] { return standalone::SparseDouble(1, 1); },
+       "a 1x1 sparse double matrix. Convert it with full(X)."},
   };
   static const struct {
     const char* name;
     Array (*make)();
     const char* shown;
   } kUnfit[] = {
-      {"NaN", [] { return standalone::Scalar(kNaN); }, "nan"},
-      {"Inf", [] { return standalone::Scalar(kInf); }, "inf"},
-      {"-Inf", [] { return standalone::Scalar(-kInf); }, "-inf"},
-      {"2^31", [] { return standalone::Scalar(2147483648.0); }, "2.14748e+09"},
-      {"-2^31 - 1", [] { return standalone::Scalar(-2147483649.0); }, "-2.14748e+09"},
-      {"1e10", [] { return standalone::Scalar(1e10); }, "1e+10"},
+      {"NaN", [] { return standalone::Scalar(kNaN); }, "NaN"},
+      {"Inf", [] { return standalone::Scalar(kInf); }, "Inf"},
+      {"-Inf", [] { return standalone::Scalar(-kInf); }, "-Inf"},
+      {"2^31", [] { return standalone::Scalar(2147483648.0); }, "2147483648"},
+      {"-2^31 - 1", [] { return standalone::Scalar(-2147483649.0); }, "-2147483649"},
+      {"1e10", [] { return standalone::Scalar(1e10); }, "10000000000"},
       {"single NaN", [] { return Typed(mxSINGLE_CLASS, std::numeric_limits<float>::quiet_NaN()); },
-       "nan"},
-      {"int64 2^40", [] { return Typed<int64_t>(mxINT64_CLASS, int64_t{1} << 40); }, "1.09951e+12"},
+       "NaN"},
+      {"int64 2^40", [] { return Typed<int64_t>(mxINT64_CLASS, int64_t{1} << 40); },
+       "1099511627776"},
       {"uint64 max", [] { return Typed(mxUINT64_CLASS, std::numeric_limits<uint64_t>::max()); },
-       "1.84467e+19"},
+       "1.84467440737096e+19"},
   };
   size_t position = 1;
   for (const char* input : names) {
     const std::string prefix = std::string(module.name) + " " + input + " ";
     for (const auto& bad : kUnreadable) {
       table.Refused(prefix + bad.name, module.entry, module.WithScalar(position, bad.make()),
-                    std::string(input) + bad.suffix);
+                    std::string(input) + kNotScalar + bad.given + "\n");
     }
-    const bool support = std::strcmp(input, "the minimum support") == 0;
+    const bool support = std::strcmp(input, "input 2 (the minimum support)") == 0;
     for (const auto& bad : kUnfit) {
-      // The minimum support stays a double: only NaN is refused.
-      if (support && std::strcmp(bad.shown, "nan") != 0) continue;
+      // The minimum support stays a double: only NaN is refused here (the
+      // range below).
+      if (support && std::strcmp(bad.shown, "NaN") != 0) continue;
       table.Refused(prefix + bad.name, module.entry, module.WithScalar(position, bad.make()),
-                    support ? std::string("the minimum support cannot be NaN\n")
-                            : std::string(input) + kNotInt + bad.shown + "\n");
+                    support ? BadSupport("NaN") : std::string(input) + kNotInt + bad.shown + "\n");
     }
     ++position;
   }
@@ -436,19 +419,21 @@ Table BuildTable() {
   AddMatrixRefusals(t, kKorvath);
   AddMatrixRefusals(t, kSelbrin);
   AddScalarRefusals(t, kKorvath,
-                    {"the minimum support", "k", "the algorithm number", "the log switch"});
-  AddScalarRefusals(t, kSelbrin, {"k", "the algorithm number", "the log switch"});
+                    {"input 2 (the minimum support)", "input 3 (k)",
+                     "input 4 (the algorithm number)", "input 5 (the log switch)"});
+  AddScalarRefusals(t, kSelbrin,
+                    {"input 2 (k)", "input 3 (the algorithm number)", "input 4 (the log switch)"});
 
   // 3-D arrays are refused: read in place they would be a table of their
   // rows by all their remaining elements.
   t.Refused("Korvath 3-D FPOF", kv, Args(Reshaped(K3As2D(), {4, 2, 2}), 0.5, 1, 1, 0),
-            NotTwoDimensional("4x2x2"));
+            NotTwoDimensional("a 4x2x2 double array"));
   t.Refused("Korvath 3-D Otey", kv, Args(Reshaped(K3As2D(), {4, 2, 2}), 0.5, 1, 2, 0),
-            NotTwoDimensional("4x2x2"));
+            NotTwoDimensional("a 4x2x2 double array"));
   t.Refused("Selbrin 3-D AVF", sb, Args(Reshaped(S3As2D(), {4, 2, 2}), 1, 3, 0),
-            NotTwoDimensional("4x2x2"));
+            NotTwoDimensional("a 4x2x2 double array"));
   t.Refused("Selbrin 3-D greedy", sb, Args(Reshaped(S3As2D(), {4, 1, 4}), 1, 2, 0),
-            NotTwoDimensional("4x1x4"));
+            NotTwoDimensional("a 4x1x4 double array"));
   // Empty tables.
   auto empty = [](size_t rows, size_t columns) {
     return standalone::OfClass(mxDOUBLE_CLASS, {rows, columns});
@@ -477,12 +462,15 @@ Table BuildTable() {
   t.Gives("Korvath odd entries Otey", kv, Args(KOdd(), 0.5, 1, 2, 0), "",
           KorvathOut(kKOddFlags, kKOddOteyScores));
   t.Refused("Korvath entry +Inf", kv, Args(Matrix(1, 2, {1, kInf}), 0.5, 0, 1, 0),
-            "the input matrix holds inf; item values must be below 2147483648\n");
+            "input 1 (the data matrix) holds inf at row 1, column 2; item values must be below "
+            "2147483648\n");
   t.Refused("Korvath entry 1e300", kv, Args(Matrix(2, 1, {1, 1e300}), 0.5, 0, 2, 0),
-            "the input matrix holds 1e+300; item values must be below 2147483648\n");
+            "input 1 (the data matrix) holds 1e+300 at row 2, column 1; item values must be below "
+            "2147483648\n");
   t.Refused("Korvath entry 2^31, nothing to run", kv,
             Args(Matrix(2, 2, {1, 2, 3, 2147483648.0}), 0.5, 0, 7, 0),
-            "the input matrix holds 2147483648; item values must be below 2147483648\n");
+            "input 1 (the data matrix) holds 2147483648 at row 2, column 2; item values must be "
+            "below 2147483648\n");
   t.Gives("Selbrin odd entries AVF", sb, Args(SOdd(), 2, 3, 0), "",
           AvfOut(kSOddFlags, kSOddScores));
   t.Gives("Selbrin clean entries AVF", sb, Args(SClean(), 2, 3, 0), "",
@@ -508,7 +496,7 @@ Table BuildTable() {
     for (const int algorithm : {1, 2, 3}) {
       t.Refused(std::string("Selbrin entry ") + c.name + ", algorithm " + std::to_string(algorithm),
                 sb, Args(Matrix(2, 2, {1, 2, 3, c.entry}), 1, algorithm, 1),
-                std::string("the input matrix holds ") + c.shown +
+                std::string("input 1 (the data matrix) holds ") + c.shown +
                     " at row 2, column 2; entries must truncate to integers from -2147483647 to "
                     "2147483647 (NaN is a category of its own)\n");
     }
@@ -537,11 +525,12 @@ Table BuildTable() {
   t.Gives("Korvath log 2", kv, Args(K(), 0.5, 1, 1, 2), "", fpof);
   t.Gives("Korvath log -1", kv, Args(K(), 0.5, 1, 1, -1), "", fpof);
   // A support outside [0, 1] is refused: a fraction, not a percentage.
-  t.Refused("Korvath support +Inf", kv, Args(K(), kInf, 1, 1, 0), "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for 20 %); got inf\n");
-  t.Refused("Korvath support 1e10, Otey", kv, Args(K(), 1e10, 1, 2, 0), "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for 20 %); got 1e+10\n");
-  t.Refused("Korvath support -Inf", kv, Args(K2(), -kInf, 1, 1, 0), "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for 20 %); got -inf\n");
-  t.Refused("Korvath support 20 (meant as 20 %)", kv, Args(K(), 20, 1, 1, 0), "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for 20 %); got 20\n");
-  t.Refused("Korvath support -0.2", kv, Args(K(), -0.2, 1, 2, 0), "the minimum support is a fraction of the transactions between 0 and 1 (0.2 for 20 %); got -0.2\n");
+  t.Refused("Korvath support +Inf", kv, Args(K(), kInf, 1, 1, 0), BadSupport("Inf"));
+  t.Refused("Korvath support 1e10, Otey", kv, Args(K(), 1e10, 1, 2, 0), BadSupport("1e+10"));
+  t.Refused("Korvath support -Inf", kv, Args(K2(), -kInf, 1, 1, 0), BadSupport("-Inf"));
+  t.Refused("Korvath support 20 (meant as 20 %)", kv, Args(K(), 20, 1, 1, 0), BadSupport("20"));
+  t.Refused("Korvath support -0.2", kv, Args(K(), -0.2, 1, 2, 0), BadSupport("-0.2"));
+  t.Refused("Korvath support 20, nothing to run", kv, Args(K(), 20, 1, 7, 0), BadSupport("20"));
   const Outputs avf = AvfOut(kSFlags, kSScores);
   t.Gives("Selbrin k int32", sb, Args(S(), standalone::Int32(1), 3, 0), "", avf);
   t.Gives("Selbrin k logical", sb, Args(S(), standalone::Logical(true), 3, 0), "", avf);
@@ -557,15 +546,25 @@ Table BuildTable() {
   t.Gives("Selbrin AVF, log -1", sb, Args(S(), 1, 3, -1), "", avf);
 
   // Too few and too many inputs.
-  t.Refused("Korvath no inputs", kv, {}, "There must be at least 5 input(s).\n");
+  t.Refused("Korvath no inputs", kv, {},
+            Usage("Korvath") +
+                "none: inputs 1 (the data matrix), 2 (the minimum support), 3 (k), 4 (the "
+                "algorithm number) and 5 (the log switch) are missing\n");
+  t.Refused("Korvath two inputs", kv, Args(K(), 0.5),
+            Usage("Korvath") +
+                "2: inputs 3 (k), 4 (the algorithm number) and 5 (the log switch) are missing\n");
   t.Refused("Korvath four inputs", kv, Args(K(), 0.5, 1, 1),
-            "There must be at least 5 input(s).\n");
+            Usage("Korvath") + "4: input 5 (the log switch) is missing\n");
   t.Gives(
       "Korvath seven inputs", kv,
       Args(K(), 0.5, 1, 1, 0, standalone::Text("extra"), standalone::OfClass(mxCELL_CLASS, {0, 0})),
       "", fpof);
-  t.Refused("Selbrin no inputs", sb, {}, "There must be at least 4 input(s).\n");
-  t.Refused("Selbrin three inputs", sb, Args(S(), 1, 3), "There must be at least 4 input(s).\n");
+  t.Refused("Selbrin no inputs", sb, {},
+            Usage("Selbrin") +
+                "none: inputs 1 (the data matrix), 2 (k), 3 (the algorithm number) and 4 (the log "
+                "switch) are missing\n");
+  t.Refused("Selbrin three inputs", sb, Args(S(), 1, 3),
+            Usage("Selbrin") + "3: input 4 (the log switch) is missing\n");
   t.Gives("Selbrin five inputs", sb,
           Args(S(), 1, 3, 0, standalone::OfClass(mxFUNCTION_CLASS, {1, 1})), "", avf);
 
@@ -621,16 +620,8 @@ Table BuildTable() {
   }
 
   // Tables too wide for Otey's counts, and the widest it takes.
-  t.Refused("Korvath Otey 67 columns", kv, Args(Ones(2, 67), 0.5, 0, 2, 1),
-            "the Otey score counts the subsets of all the matrix's columns, which pass 64 bits "
-            "beyond 66 columns; the input matrix has 67. A basket table can be handed over as "
-            "rows of item numbers packed to the left (as many columns as the longest basket); "
-            "or use FPOF or AVF\n");
-  t.Refused("Korvath Otey 200 columns", kv, Args(Ones(2, 200), 0.5, 5, 2, 0),
-            "the Otey score counts the subsets of all the matrix's columns, which pass 64 bits "
-            "beyond 66 columns; the input matrix has 200. A basket table can be handed over as "
-            "rows of item numbers packed to the left (as many columns as the longest basket); "
-            "or use FPOF or AVF\n");
+  t.Refused("Korvath Otey 67 columns", kv, Args(Ones(2, 67), 0.5, 0, 2, 1), Otey("67"));
+  t.Refused("Korvath Otey 200 columns", kv, Args(Ones(2, 200), 0.5, 5, 2, 0), Otey("200"));
   t.Gives("Korvath Otey 66 columns", kv, Args(W66(), 1, 1, 2, 0), "",
           KorvathOut({1, 0}, {W66Score(), W66Score()}));
   t.Gives("Korvath FPOF 67 columns", kv, Args(Ones(2, 67), 0.5, 0, 1, 0), "",

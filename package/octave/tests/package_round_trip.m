@@ -38,7 +38,7 @@ must(numel(listed) == 1 && strcmp(listed{1}.name, 'korvath') ...
      && strcmp(listed{1}.version, version), ...
      'pkg list does not show korvath %s alone', version);
 pkg('load', 'korvath');
-for name = {'Korvath', 'Selbrin', 'item_codes', 'categorical_codes'}
+for name = {'Korvath', 'Selbrin', 'item_codes', 'categorical_codes', 'korvath_explain'}
   must(exist(name{1}) == 2 && inside(which(name{1}), prefix), ...
        '%s resolves to "%s", not to the package''s .m file', name{1}, which(name{1}));
 end
@@ -96,7 +96,7 @@ must(isequal(item_codes(S), K), 'the package''s item_codes codes the votes other
 
 % pkg test: every file's tests pass.
 text = evalc('pkg test korvath');
-for name = {'Korvath', 'Selbrin', 'item_codes', 'categorical_codes'}
+for name = {'Korvath', 'Selbrin', 'item_codes', 'categorical_codes', 'korvath_explain'}
   must(~isempty(regexp(text, [name{1}, '\.m[ .]+pass +(\d+)/\1\s'], 'once')), ...
        'pkg test: not every test of %s.m passed:\n%s', name{1}, text);
 end
