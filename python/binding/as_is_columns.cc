@@ -55,16 +55,16 @@ CopyRows CopierOf(const py::array& values, double* out) {
 
 CopyRows Copier(const py::array& values, double* out) {
   const py::dtype type = values.dtype();
-  if (type.is(py::dtype::of<int8_t>())) return CopierOf<int8_t>(values, out);
-  if (type.is(py::dtype::of<int16_t>())) return CopierOf<int16_t>(values, out);
-  if (type.is(py::dtype::of<int32_t>())) return CopierOf<int32_t>(values, out);
-  if (type.is(py::dtype::of<int64_t>())) return CopierOf<int64_t>(values, out);
-  if (type.is(py::dtype::of<uint8_t>())) return CopierOf<uint8_t>(values, out);
-  if (type.is(py::dtype::of<uint16_t>())) return CopierOf<uint16_t>(values, out);
-  if (type.is(py::dtype::of<uint32_t>())) return CopierOf<uint32_t>(values, out);
-  if (type.is(py::dtype::of<uint64_t>())) return CopierOf<uint64_t>(values, out);
-  if (type.is(py::dtype::of<float>())) return CopierOf<float>(values, out);
-  if (type.is(py::dtype::of<double>())) return CopierOf<double>(values, out);
+  if (type.equal(py::dtype::of<int8_t>())) return CopierOf<int8_t>(values, out);
+  if (type.equal(py::dtype::of<int16_t>())) return CopierOf<int16_t>(values, out);
+  if (type.equal(py::dtype::of<int32_t>())) return CopierOf<int32_t>(values, out);
+  if (type.equal(py::dtype::of<int64_t>())) return CopierOf<int64_t>(values, out);
+  if (type.equal(py::dtype::of<uint8_t>())) return CopierOf<uint8_t>(values, out);
+  if (type.equal(py::dtype::of<uint16_t>())) return CopierOf<uint16_t>(values, out);
+  if (type.equal(py::dtype::of<uint32_t>())) return CopierOf<uint32_t>(values, out);
+  if (type.equal(py::dtype::of<uint64_t>())) return CopierOf<uint64_t>(values, out);
+  if (type.equal(py::dtype::of<float>())) return CopierOf<float>(values, out);
+  if (type.equal(py::dtype::of<double>())) return CopierOf<double>(values, out);
   throw py::type_error("a column read as it is must hold integers or floats, not " +
                        py::repr(type).cast<std::string>());
 }

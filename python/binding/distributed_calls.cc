@@ -147,11 +147,11 @@ void CodesCall(const py::array& block, Run run) {
   }
   const auto rows = static_cast<uint32_t>(block.shape(0));
   const auto columns = static_cast<uint32_t>(block.shape(1));
-  if (block.dtype().is(py::dtype::of<int16_t>())) {
+  if (block.dtype().equal(py::dtype::of<int16_t>())) {
     const auto* codes = static_cast<const int16_t*>(block.data());
     py::gil_scoped_release release;
     run(codes, rows, columns, rowMajor);
-  } else if (block.dtype().is(py::dtype::of<int32_t>())) {
+  } else if (block.dtype().equal(py::dtype::of<int32_t>())) {
     const auto* codes = static_cast<const int32_t*>(block.data());
     py::gil_scoped_release release;
     run(codes, rows, columns, rowMajor);

@@ -10,7 +10,7 @@ TableView ViewOfTable(const py::array& table, const char* argument) {
     throw py::value_error(name + " must be a two-dimensional table, got " +
                           std::to_string(table.ndim()) + " dimensions");
   }
-  if (!table.dtype().is(py::dtype::of<double>()) ||
+  if (!table.dtype().equal(py::dtype::of<double>()) ||
       (table.flags() & py::array::f_style) == 0) {
     throw py::type_error(name + " must reach the core as a Fortran-ordered float64 array");
   }

@@ -7,6 +7,7 @@ the refusals; and a worker killed during the miner's third level."""
 
 import logging
 import os
+import pickle
 import signal
 
 import numpy as np
@@ -101,6 +102,31 @@ def test_frames_give_the_single_machine_bits(client, case, partitions):
     spread.fit(frame)
     assert_same_fit(single, spread)
     assert spread.labels_.numblocks == (frame.npartitions,)
+
+
+def typed_table():
+    random = np.random.default_rng(3)
+    return pd.DataFrame({
+        "kind": pd.Categorical(random.choice(["z", "y", "x", "w"], 300),
+                               categories=["w", "x", "y", "z"]),
+        "count": random.integers(0, 5, 300),
+        "size": random.choice([1.0, 2.0, np.nan, 3.5], 300),
+        "flag": random.choice([True, False], 300),
+    })
+
+
+@pytest.mark.parametrize("method,support", [("fpof", 0.1), ("otey", 0.1), ("avf", None)])
+def test_typed_columns_that_travel_between_processes_code_as_on_one_machine(client, method,
+                                                                            support):
+    # Partitions reach the workers pickled; their arrays' dtypes are then
+    # equal to numpy's own but not the same objects.
+    table = typed_table()
+    single, spread = estimators(method, support, 10)
+    single.fit(table)
+    spread.fit(dd.from_pandas(table, npartitions=4))
+    assert_same_fit(single, spread)
+    again, _ = estimators(method, support, 10)
+    assert_same_bits(again.fit(pickle.loads(pickle.dumps(table))).scores_, single.scores_)
 
 
 def coded_arrays():
