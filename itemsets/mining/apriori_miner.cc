@@ -7,6 +7,7 @@
 
 #include "itemsets/gateway/apriori_data_provider.h"
 #include "itemsets/mining/candidate_generation.h"
+#include "itemsets/mining/depth_first_growth.h"
 #include "itemsets/mining/item_set.h"
 #include "itemsets/mining/itemset_export.h"
 #include "itemsets/mining/itemset_trie.h"
@@ -21,18 +22,11 @@ namespace {
 // support, sizes, about one new item), charged before the export.
 constexpr uint64_t kExportBytesPerItemset = 16;
 
-// What one step of a transaction's walk through the trie (a merge step or
-// a counter update, scattered) costs in word ANDs and popcounts of the
-// intersections: about 16, measured on the FIMI files (mushroom, chess,
-// retail, T10I4D100K).
-constexpr uint64_t kScanStepWords = 16;
-
 }  // namespace
 
 AprioriMiner::AprioriMiner(TextSink* progress, uint64_t memoryBudget)
     : budget_(memoryBudget),
       transactionCounts(&budget_),
-      candidateStats_(std::make_unique<CandidateStats>()),
       progress_(progress) {}
 
 AprioriMiner::~AprioriMiner() = default;
@@ -72,26 +66,25 @@ void AprioriMiner::Run(double minimumFrequency, double minimumConfidence,
   trie->AddFrequentItems(supports);
   std::vector<uint32_t>().swap(supports);
 
-  uint32_t before = trie->Depth();
+  const uint32_t before = trie->Depth();
   Line("\n");
   Line("Generating the %u-item candidates.\n", 2u);
-  *candidateStats_ = GenerateCandidates(*trie, 1);
+  GenerateCandidates(*trie, 1);
   uint32_t k = 2;
-  // Stops when a candidate step added nothing (the depth did not grow).
-  while (before < trie->Depth()) {
+  // Stops when a level has no candidates (for k = 2: no frequent item).
+  bool candidates = before < trie->Depth();
+  while (candidates) {
     CheckInterruption(interruption_);
     provider.Rewind();
     Line("Finding the support of the %u-item candidates.\n", k);
-    CountSupports(k, provider);
+    if (k == 2 || !levelGrown_) CountSupports(k, provider);
     Line("Pruning infrequent items.\n");
-    PruneInfrequent(*trie, threshold_, k);
-    before = trie->Depth();
+    if (!levelGrown_) PruneInfrequent(*trie, threshold_, k);
     ++k;
     Line("\n");
     Line("Generating the %u-item candidates.\n", k);
-    *candidateStats_ = GenerateCandidates(*trie, k - 1, CandidatesToReserve(k - 1));
+    candidates = MakeLevel(k - 1);
   }
-
   // The bitsets have served; the provider's store comes next.
   bitsets_.reset();
   uint64_t itemsets = 0;
@@ -117,22 +110,76 @@ uint64_t AprioriMiner::CandidatesToReserve(uint32_t k) {
   return CountCandidates(*trie, k);
 }
 
-bool AprioriMiner::PreferBitsets(const CandidateStats& stats) const {
-  if (counting_ != Counting::kChoose) return counting_ == Counting::kBitsets;
-  const uint64_t words = (transactionCounts.TotalMultiplicity() + 63) / 64;
+// A grown level never exceeds every pair of siblings: where that many
+// nodes fit in half of what the budget has left, the room is taken at once
+// (no regrowth; what stays unused is never touched, and is given back).
+// Otherwise the level grows as it is found, up to the budget.
+size_t AprioriMiner::LevelToReserve(uint32_t k) const {
+  const uint64_t left = budget_.Limit() - std::min(budget_.Limit(), budget_.InUse());
+  const uint64_t room = left / sizeof(TrieNode) / 2;
+  const uint64_t bound = CandidateBound(*trie, k);
+  return bound <= room ? static_cast<size_t>(bound) : trie->LevelSize(k) / 4;
+}
+
+bool AprioriMiner::PreferBitsets() const {
+  if (counting_ != Counting::kChoose) return counting_ != Counting::kScan;
+  if (bitsets_) return true;
   // Building the bitsets must not cost much more than the store itself.
-  if (!bitsets_) {
-    const uint64_t bytes = TransactionBitsets::BytesFor(transactionCounts, trie->LevelSize(1));
-    if (bytes > 4 * transactionCounts.MemoryBytes() + (uint64_t{1} << 20)) return false;
+  const uint64_t bytes = TransactionBitsets::BytesFor(transactionCounts, trie->LevelSize(1));
+  return bytes <= transactionCounts.MemoryBytes() + (uint64_t{1} << 20);
+}
+
+// Levels counted by bitsets hold frequent itemsets only (no candidate is
+// made): all of them grown depth first at level 2, or one at a time, level
+// by level, when that passed the budget (the level-wise growth needs less
+// room: each level is reserved, not grown). The other levels are made as
+// candidates, counted by scanning and pruned in the loop. Either way the
+// answer is whether the level has a candidate, which is what the progress
+// lines follow.
+bool AprioriMiner::MakeLevel(uint32_t k) {
+  levelGrown_ = false;
+  if (grownAhead_) {
+    levelGrown_ = true;
+    if (trie->LevelCount() > k) {
+      trie->SetDepth(k + 1);
+      LogCounting('B');
+      return true;
+    }
   }
-  // Per candidate one AND over its parent's nonzero words, and per parent
-  // one over its own parent's (shared ancestors come cheaper still): a
-  // word per transaction of the set at most. The walk touches every
-  // candidate once per containing transaction, and every transaction.
-  const uint64_t bitsetWork = std::min(words * stats.candidates, stats.parentSupport) +
-                              std::min(words * stats.parents, stats.grandparentSupport);
-  const uint64_t scanWork = kScanStepWords * (stats.supportBound + transactionCounts.TotalCodes());
-  return bitsetWork < scanWork;
+  if (trie->Depth() != k || trie->LevelCount() != k) return false;
+  if (grownAhead_) return CountCandidates(*trie, k) > 0;
+  const bool bitsets = PreferBitsets();
+  if (!bitsets) {
+    LogCounting('S');
+    GenerateCandidates(*trie, k, CandidatesToReserve(k));
+    return trie->Depth() == k + 1;
+  }
+  if (!bitsets_) {
+    bitsets_ = std::make_unique<TransactionBitsets>(transactionCounts, trie->LevelSize(1), &budget_,
+                                                    k + 1);
+  }
+  levelGrown_ = true;
+  if (k == 2 && counting_ != Counting::kLevelPairs) {
+    try {
+      GrowLevelsDepthFirst(*trie, *bitsets_, threshold_, &budget_, interruption_);
+      grownAhead_ = true;
+      return MakeLevel(k);
+    } catch (const MiningMemoryExhausted&) {
+      // Level by level below: the first level that does not fit is named.
+    }
+  }
+  LogCounting('B');
+  if (GrowLevelBySiblingPairs(*trie, k, *bitsets_, threshold_, &budget_, LevelToReserve(k)) > 0) {
+    trie->SetDepth(k + 1);
+    return true;
+  }
+  // No frequent (k+1)-itemset: there were candidates if the join makes one.
+  return CountCandidates(*trie, k) > 0;
+}
+
+void AprioriMiner::LogCounting(char way) {
+  const size_t logged = std::strlen(countingLog_);
+  if (logged + 1 < sizeof countingLog_) countingLog_[logged] = way;
 }
 
 void AprioriMiner::CountSupports(uint32_t k, IAprioriDataProvider& provider) {
@@ -148,16 +195,5 @@ void AprioriMiner::CountSupports(uint32_t k, IAprioriDataProvider& provider) {
     CountFrequentPairs(*trie, transactionCounts, threshold_, &budget_);
     return;
   }
-  const bool bitsets = PreferBitsets(*candidateStats_);
-  const size_t logged = std::strlen(countingLog_);
-  if (logged + 1 < sizeof countingLog_) countingLog_[logged] = bitsets ? 'B' : 'S';
-  if (bitsets) {
-    if (!bitsets_) {
-      bitsets_ =
-          std::make_unique<TransactionBitsets>(transactionCounts, trie->LevelSize(1), &budget_, k);
-    }
-    CountLevelByBitsets(*trie, k, *bitsets_, &budget_);
-  } else {
-    CountLevelByScan(*trie, k, transactionCounts, &budget_);
-  }
+  CountLevelByScan(*trie, k, transactionCounts, &budget_);
 }

@@ -118,6 +118,10 @@ class ItemsetTrie {
   // Closes the open level: adds its sentinel and closes the parent level's
   // last run. An empty level is dropped. Returns its number of nodes.
   size_t CloseLevel();
+  // Appends `nodes` (charged to the trie's budget) as level LevelCount() + 1:
+  // the last level's nodes already hold their runs in it. Adds the sentinel
+  // and trims. REQUIRES: `nodes` not empty; no level open.
+  void AdoptLevel(std::vector<TrieNode>& nodes, uint32_t level);
   // Gives back the last level's unused room when it is more than an eighth
   // (a level of candidates gets this when it is pruned).
   void TrimLastLevel();

@@ -144,7 +144,7 @@ TEST(MiningEquivalenceTest, RandomTablesGiveTheReferenceOutputsEveryWayOfCountin
           RandomTable(++seed, shape.rows, shape.columns, shape.categories, shape.shared);
       for (double f : shape.frequencies) {
         const Mined expected = MineReference(table, f);
-        for (Counting counting : {Counting::kChoose, Counting::kScan, Counting::kBitsets}) {
+        for (Counting counting : {Counting::kChoose, Counting::kScan, Counting::kBitsets, Counting::kLevelPairs}) {
           const std::string name = "seed " + std::to_string(seed) + ", f " + std::to_string(f) +
                                    ", counting " + std::to_string(static_cast<int>(counting));
           ExpectSame(Mine(table, f, counting), expected, name);
@@ -170,7 +170,7 @@ TEST(MiningEquivalenceTest, SmallAndDegenerateTables) {
   };
   for (const auto& c : cases) {
     const Mined expected = MineReference(c.table, c.f);
-    for (Counting counting : {Counting::kChoose, Counting::kScan, Counting::kBitsets}) {
+    for (Counting counting : {Counting::kChoose, Counting::kScan, Counting::kBitsets, Counting::kLevelPairs}) {
       ExpectSame(Mine(c.table, c.f, counting), expected, c.name);
     }
   }
@@ -186,7 +186,7 @@ TEST(MiningEquivalenceTest, LargeValuesGiveTheCodesOfSmallOnes) {
       for (uint32_t& value : row) value = 2000000000u + value * 7;
     }
     const Mined expected = MineReference(small, 0.1);
-    for (Counting counting : {Counting::kChoose, Counting::kScan, Counting::kBitsets}) {
+    for (Counting counting : {Counting::kChoose, Counting::kScan, Counting::kBitsets, Counting::kLevelPairs}) {
       const Mined mined = Mine(large, 0.1, counting);
       ExpectSame(mined, expected, "seed " + std::to_string(seed), /*compactCodes=*/true);
       EXPECT_TRUE(mined.codeByValue.empty());  // no table indexed by value
@@ -233,7 +233,7 @@ TEST(MiningEquivalenceTest, FimiFilesGiveTheReferenceOutputs) {
     // trunc(N * f) = t exactly.
     const double f = (anchor.threshold + 0.5) / static_cast<double>(table.size());
     const Mined expected = MineReference(table, f);
-    for (Counting counting : {Counting::kChoose, Counting::kScan, Counting::kBitsets}) {
+    for (Counting counting : {Counting::kChoose, Counting::kScan, Counting::kBitsets, Counting::kLevelPairs}) {
       ExpectSame(Mine(table, f, counting), expected,
                  std::string(anchor.file) + " t " + std::to_string(anchor.threshold));
     }

@@ -51,6 +51,19 @@ class TransactionBitsets {
   std::vector<uint64_t> sparseWords_;
 };
 
+// Appends level k + 1 of the frequent itemsets without making candidates:
+// for every (k-1)-itemset P, the bitsets of its children (the k-itemsets
+// P + {c}) are packed onto the transactions of P alone (P's support in bits,
+// not the whole store's), and every pair p < q of children is one AND and
+// popcount over those words; P + {p, q} is appended when it reaches the
+// threshold. The level is the same as candidate generation, counting and
+// pruning give (a frequent itemset passes every subset test), in the same
+// order. `expected` nodes are reserved at once (more may follow); the
+// level is trimmed to its size. Returns that size; an empty level is not
+// added. REQUIRES: 2 <= k == trie.LevelCount(); the bitsets cover every item.
+size_t GrowLevelBySiblingPairs(ItemsetTrie& trie, uint32_t k, const TransactionBitsets& bitsets,
+                               double threshold, MiningMemoryBudget* budget, size_t expected);
+
 // Sets the counter of every level-k candidate to its support.
 // REQUIRES: 3 <= k == trie.LevelCount(); the bitsets cover every item.
 void CountLevelByBitsets(ItemsetTrie& trie, uint32_t k, const TransactionBitsets& bitsets,
