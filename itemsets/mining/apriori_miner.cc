@@ -13,6 +13,7 @@
 #include "itemsets/mining/itemset_trie.h"
 #include "itemsets/mining/pair_counting.h"
 #include "itemsets/mining/scan_counting.h"
+#include "itemsets/mining/support_histogram.h"
 #include "itemsets/mining/support_threshold.h"
 #include "itemsets/mining/vertical_counting.h"
 
@@ -55,16 +56,25 @@ void AprioriMiner::Run(double minimumFrequency, double minimumConfidence,
   Line("Finding frequent 1-item sets.\n");
   Line("Calculating the supports of the 1-item sets.\n");
 
-  std::vector<uint32_t> supports;
-  const uint32_t transactionCount = provider.CalculateItemSupports(minimumFrequency, supports);
+  const uint32_t transactionCount =
+      provider.CalculateItemSupports(minimumFrequency, itemSupports_);
   const uint64_t threshold = SupportThreshold(transactionCount, minimumFrequency);
   budget_.SetRun(threshold, minimumFrequency, transactionCount);
   threshold_ = static_cast<double>(threshold);
 
   Line("Inserting the 1-item sets into the trie.\n");
+  try {
+    MineLevels(transactionCount, provider);
+  } catch (MiningMemoryExhausted& exhausted) {
+    exhausted.AppendSuggestion(SuggestedThreshold(), transactionCount);
+    throw;
+  }
+}
+
+void AprioriMiner::MineLevels(uint32_t transactionCount, IAprioriDataProvider& provider) {
   trie = std::make_unique<ItemsetTrie>(transactionCount, &budget_);
-  trie->AddFrequentItems(supports);
-  std::vector<uint32_t>().swap(supports);
+  trie->AddFrequentItems(itemSupports_);
+  std::vector<uint32_t>().swap(itemSupports_);
 
   const uint32_t before = trie->Depth();
   Line("\n");
@@ -113,12 +123,62 @@ uint64_t AprioriMiner::CandidatesToReserve(uint32_t k) {
 // A grown level never exceeds every pair of siblings: where that many
 // nodes fit in half of what the budget has left, the room is taken at once
 // (no regrowth; what stays unused is never touched, and is given back).
-// Otherwise the level grows as it is found, up to the budget.
-size_t AprioriMiner::LevelToReserve(uint32_t k) const {
+// Otherwise the level is counted first, without memory: one too large then
+// fails before a node of it exists, and one that fits is made in one block.
+size_t AprioriMiner::LevelToReserve(uint32_t k) {
   const uint64_t left = budget_.Limit() - std::min(budget_.Limit(), budget_.InUse());
   const uint64_t room = left / sizeof(TrieNode) / 2;
   const uint64_t bound = CandidateBound(*trie, k);
-  return bound <= room ? static_cast<size_t>(bound) : trie->LevelSize(k) / 4;
+  if (bound <= room) return static_cast<size_t>(bound);
+  // Counting a huge level takes long: where the supports alone prove that
+  // it cannot fit, it is refused at once.
+  const uint64_t sure = SurelyFrequentPairs(*trie, k, threshold_, left / sizeof(TrieNode));
+  budget_.Charge(sure * sizeof(TrieNode), k + 1);
+  budget_.Release(sure * sizeof(TrieNode));
+  countedLevel_ = std::make_unique<SupportHistogram>(trie->RootCounter());
+  const uint64_t count =
+      GrowLevelBySiblingPairs(*trie, k, *bitsets_, threshold_, &budget_, 0, countedLevel_.get());
+  budget_.Charge(count * sizeof(TrieNode), k + 1);
+  budget_.Release(count * sizeof(TrieNode));
+  return static_cast<size_t>(count);
+}
+
+// Depth first, the levels grow together and cannot be counted first: where
+// one frequent itemset found greedily already has more subsets than fit,
+// the levels are grown one at a time, so that the first one too large is
+// counted and refused before it is made.
+bool AprioriMiner::DepthFirstMightFit() const {
+  const size_t items = trie->LevelSize(1);
+  const size_t words = bitsets_->Words();
+  if (items == 0 || words == 0) return true;
+  std::vector<uint64_t> common(bitsets_->Of(static_cast<uint32_t>(items - 1)),
+                               bitsets_->Of(static_cast<uint32_t>(items - 1)) + words);
+  uint32_t size = 1;
+  for (size_t item = items - 1; item-- > 0 && size < 60;) {
+    const uint64_t* bits = bitsets_->Of(static_cast<uint32_t>(item));
+    uint64_t support = 0;
+    for (size_t w = 0; w < words; ++w) support += __builtin_popcountll(common[w] & bits[w]);
+    if (static_cast<double>(support) < threshold_) continue;
+    for (size_t w = 0; w < words; ++w) common[w] &= bits[w];
+    ++size;
+  }
+  const uint64_t left = budget_.Limit() - std::min(budget_.Limit(), budget_.InUse());
+  return size < 60 && (uint64_t{1} << size) <= left / sizeof(TrieNode);
+}
+
+// The lowest threshold at which what was counted could fit, for the
+// refusal: every frequent itemset held, and the level counted first.
+uint64_t AprioriMiner::SuggestedThreshold() const {
+  const uint32_t transactions = trie ? trie->RootCounter() : 0;
+  SupportHistogram histogram(transactions);
+  if (trie) histogram.AddTrie(*trie, countedLevel_ ? trie->Depth() : trie->LevelCount());
+  if (countedLevel_) histogram.Merge(*countedLevel_);
+  const uint64_t fixed =
+      transactionCounts.MemoryBytes() +
+      (bitsets_ ? TransactionBitsets::BytesFor(transactionCounts, trie->LevelSize(1)) : 0);
+  return histogram.LowestFitting(static_cast<uint64_t>(threshold_),
+                                 sizeof(TrieNode) + kExportBytesPerItemset, fixed,
+                                 budget_.Limit());
 }
 
 bool AprioriMiner::PreferBitsets() const {
@@ -159,7 +219,7 @@ bool AprioriMiner::MakeLevel(uint32_t k) {
                                                     k + 1);
   }
   levelGrown_ = true;
-  if (k == 2 && counting_ != Counting::kLevelPairs) {
+  if (k == 2 && counting_ != Counting::kLevelPairs && DepthFirstMightFit()) {
     try {
       GrowLevelsDepthFirst(*trie, *bitsets_, threshold_, &budget_, interruption_);
       grownAhead_ = true;
@@ -170,9 +230,11 @@ bool AprioriMiner::MakeLevel(uint32_t k) {
   }
   LogCounting('B');
   if (GrowLevelBySiblingPairs(*trie, k, *bitsets_, threshold_, &budget_, LevelToReserve(k)) > 0) {
+    countedLevel_.reset();
     trie->SetDepth(k + 1);
     return true;
   }
+  countedLevel_.reset();
   // No frequent (k+1)-itemset: there were candidates if the join makes one.
   return CountCandidates(*trie, k) > 0;
 }

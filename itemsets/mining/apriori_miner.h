@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/interruption.h"
 #include "core/text_sink.h"
@@ -30,6 +31,7 @@
 
 class IAprioriDataProvider;
 class ItemsetTrie;
+class SupportHistogram;
 class TransactionBitsets;
 
 class AprioriMiner {
@@ -81,7 +83,10 @@ class AprioriMiner {
   // How many (k+1)-candidates to make room for at once (0: grow as usual).
   uint64_t CandidatesToReserve(uint32_t k);
   // How many nodes to make room for at once for a grown level k + 1.
-  size_t LevelToReserve(uint32_t k) const;
+  size_t LevelToReserve(uint32_t k);
+  bool DepthFirstMightFit() const;
+  uint64_t SuggestedThreshold() const;
+  void MineLevels(uint32_t transactionCount, IAprioriDataProvider& provider);
 
   // Declared first: destroyed last, after everything it accounts for.
   MiningMemoryBudget budget_;
@@ -95,6 +100,9 @@ class AprioriMiner {
   bool levelGrown_ = false;
   // Every level from 3 on was grown at level 2 (depth first).
   bool grownAhead_ = false;
+  // The supports of the level counted before it is made (null when none).
+  std::unique_ptr<SupportHistogram> countedLevel_;
+  std::vector<uint32_t> itemSupports_;
   double threshold_ = 1.0;
   // How each level from 3 on was counted: 'S' scan, 'B' bitsets.
   char countingLog_[64] = {};

@@ -224,7 +224,7 @@ TEST(AprioriMinerTest, StopsAtItsMemoryBudgetNamingTheSupportAndTheLevel) {
     wide.push_back(row);
   }
   const long liveBefore = standalone::LiveBlocks();
-  char message[256] = {};  // not a heap string: the blocks are counted
+  char message[512] = {};  // not a heap string: the blocks are counted
   {
     TestTransactionProvider provider(wide, /*recordCalls=*/false);
     AprioriMiner miner(nullptr, uint64_t{1} << 20);
@@ -238,7 +238,10 @@ TEST(AprioriMinerTest, StopsAtItsMemoryBudgetNamingTheSupportAndTheLevel) {
   EXPECT_EQ(standalone::LiveBlocks(), liveBefore);
   EXPECT_EQ(std::string(message),
             "mining at a minimum support of 1 (1e-09 of 4 transactions) needs more than the "
-            "memory budget of 1 MiB at level 4; raise the minimum support\n");
+            "memory budget of 1 MiB at level 4; raise the minimum support\n"
+                "at least to 0.5: below a support of 2 of 4 transactions the itemsets counted so "
+                "far alone do not fit (a lower bound; the levels not counted yet can only need "
+                "more)\n");
 
   // The same rows with room enough mine as usual: 4 x (2^40 - 1) is out of
   // reach, but a threshold above 1 leaves nothing beyond the items.

@@ -236,6 +236,33 @@ uint64_t CandidateBound(const ItemsetTrie& trie, uint32_t k) {
   return bound;
 }
 
+uint64_t SurelyFrequentPairs(const ItemsetTrie& trie, uint32_t k, double threshold,
+                             uint64_t enough) {
+  if (k < 2 || trie.LevelCount() < k) return 0;
+  uint64_t sure = 0;
+  std::vector<uint32_t> supports;
+  const TrieNode* children = trie.LevelNodes(k);
+  const size_t parents = trie.LevelSize(k - 1);
+  for (size_t parent = 0; parent < parents && sure <= enough; ++parent) {
+    const TrieNodeRef node{k - 1, static_cast<uint32_t>(parent)};
+    const size_t begin = trie.ChildBegin(node);
+    const size_t end = trie.ChildEnd(node);
+    if (end - begin < 2) continue;
+    supports.clear();
+    for (size_t c = begin; c < end; ++c) supports.push_back(children[c].counter);
+    std::sort(supports.begin(), supports.end());
+    // Pairs i < j with supports[i] + supports[j] >= needed, two pointers.
+    const double needed = threshold + trie.Counter(node);
+    size_t low = 0;
+    for (size_t high = supports.size(); high-- > 0;) {
+      while (low < high && double(supports[low]) + supports[high] < needed) ++low;
+      if (low >= high) break;
+      sure += high - low;
+    }
+  }
+  return sure;
+}
+
 bool AllSubsetsFrequent(const ItemsetTrie& trie, const ItemSet& candidate) {
   const size_t size = candidate.Size();
   if (size < 3) return true;

@@ -47,6 +47,14 @@ uint64_t CountCandidates(ItemsetTrie& trie, uint32_t k);
 // children of a (k-1)-itemset. REQUIRES: k >= 2.
 uint64_t CandidateBound(const ItemsetTrie& trie, uint32_t k);
 
+// A lower bound of the number of frequent (k+1)-itemsets, from the
+// supports alone: two children p, q of a (k-1)-itemset P share at least
+// s(P + p) + s(P + q) - s(P) transactions, so the pairs where that reaches
+// the threshold are frequent for sure. Stops counting once past `enough`.
+// REQUIRES: k >= 2.
+uint64_t SurelyFrequentPairs(const ItemsetTrie& trie, uint32_t k, double threshold,
+                             uint64_t enough);
+
 // The downward-closure test as a plain look-up: every subset one item
 // smaller, other than the two that drop one of the two largest items, is
 // in the trie. Candidates of fewer than 3 items pass. The generation step

@@ -76,6 +76,12 @@ class ItemsetTrie {
   // REQUIRES: 1 <= level <= LevelCount(), index < LevelSize(level).
   const TrieNode& Node(uint32_t level, size_t index) const { return levels_[level - 1][index]; }
   TrieNode& Node(uint32_t level, size_t index) { return levels_[level - 1][index]; }
+  // The nodes a level holds now: LevelSize, or for a level still open the
+  // nodes appended so far. REQUIRES: 1 <= level <= LevelCount().
+  size_t NodesHeld(uint32_t level) const {
+    const size_t stored = levels_[level - 1].size();
+    return openLevel_ != 0 && level == levels_.size() ? stored : stored - 1;
+  }
   // The nodes of `level` and, after them, the sentinel.
   const TrieNode* LevelNodes(uint32_t level) const { return levels_[level - 1].data(); }
   TrieNode* LevelNodes(uint32_t level) { return levels_[level - 1].data(); }

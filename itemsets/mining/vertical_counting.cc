@@ -1,6 +1,7 @@
 #include "itemsets/mining/vertical_counting.h"
 
 #include "itemsets/mining/bit_extraction.h"
+#include "itemsets/mining/support_histogram.h"
 
 namespace {
 
@@ -192,7 +193,9 @@ __attribute__((always_inline)) inline void GrowLevelBody(ItemsetTrie& trie, uint
                                                          const TransactionBitsets& bitsets,
                                                          double threshold, Scratch& scratch,
                                                          PackedChildren& packed,
-                                                         MiningMemoryBudget* budget) {
+                                                         MiningMemoryBudget* budget,
+                                                         SupportHistogram* countOnly,
+                                                         uint64_t& found) {
   const uint32_t parentLevel = k - 1;
   PathSets path(bitsets, parentLevel, scratch);
   TrieLevelWalk walk(trie, parentLevel);
@@ -203,7 +206,9 @@ __attribute__((always_inline)) inline void GrowLevelBody(ItemsetTrie& trie, uint
     const size_t begin = parents[parent].firstChild;
     const size_t end = parents[parent + 1].firstChild;
     if (end - begin < 2) {
-      for (size_t c = begin; c < end; ++c) trie.BeginChildren(c);
+      if (countOnly == nullptr) {
+        for (size_t c = begin; c < end; ++c) trie.BeginChildren(c);
+      }
       continue;
     }
     path.Update(walk, walk.MoveTo(parent));
@@ -226,12 +231,16 @@ __attribute__((always_inline)) inline void GrowLevelBody(ItemsetTrie& trie, uint
                       sets + (c - begin) * stride, stride);
     }
     for (size_t p = begin; p < end; ++p) {
-      trie.BeginChildren(p);
+      if (countOnly == nullptr) trie.BeginChildren(p);
       const uint64_t* left = sets + (p - begin) * stride;
       for (size_t q = p + 1; q < end; ++q) {
         const uint64_t support = AndPopcount(left, sets + (q - begin) * stride, stride);
-        if (static_cast<double>(support) >= threshold) {
+        if (static_cast<double>(support) < threshold) continue;
+        ++found;
+        if (countOnly == nullptr) {
           trie.Append(children[q].item, static_cast<uint32_t>(support));
+        } else {
+          countOnly->Add(static_cast<uint32_t>(support));
         }
       }
     }
@@ -242,14 +251,18 @@ __attribute__((target("popcnt"))) void GrowLevelHard(ItemsetTrie& trie, uint32_t
                                                           const TransactionBitsets& bitsets,
                                                           double threshold, Scratch& scratch,
                                                           PackedChildren& packed,
-                                                          MiningMemoryBudget* budget) {
-  GrowLevelBody<HardBitExtract>(trie, k, bitsets, threshold, scratch, packed, budget);
+                                                          MiningMemoryBudget* budget,
+                                                          SupportHistogram* countOnly,
+                                                          uint64_t& found) {
+  GrowLevelBody<HardBitExtract>(trie, k, bitsets, threshold, scratch, packed, budget, countOnly,
+                                found);
 }
 
 void GrowLevelPlain(ItemsetTrie& trie, uint32_t k, const TransactionBitsets& bitsets,
                     double threshold, Scratch& scratch, PackedChildren& packed,
-                    MiningMemoryBudget* budget) {
-  GrowLevelBody<SoftBitExtract>(trie, k, bitsets, threshold, scratch, packed, budget);
+                    MiningMemoryBudget* budget, SupportHistogram* countOnly, uint64_t& found) {
+  GrowLevelBody<SoftBitExtract>(trie, k, bitsets, threshold, scratch, packed, budget, countOnly,
+                                found);
 }
 
 }  // namespace
@@ -316,8 +329,9 @@ void CountLevelByBitsets(ItemsetTrie& trie, uint32_t k, const TransactionBitsets
   ReleaseScratch(scratch, budget);
 }
 
-size_t GrowLevelBySiblingPairs(ItemsetTrie& trie, uint32_t k, const TransactionBitsets& bitsets,
-                               double threshold, MiningMemoryBudget* budget, size_t expected) {
+uint64_t GrowLevelBySiblingPairs(ItemsetTrie& trie, uint32_t k, const TransactionBitsets& bitsets,
+                               double threshold, MiningMemoryBudget* budget, size_t expected,
+                               SupportHistogram* countOnly) {
   Scratch scratch;
   PackedChildren packed;
   // Released on every way out: a full budget ends the level with a throw.
@@ -334,12 +348,14 @@ size_t GrowLevelBySiblingPairs(ItemsetTrie& trie, uint32_t k, const TransactionB
   ReserveScratch(scratch, size_t(k) * bitsets.Words(), budget, k + 1);
   ReserveCharged(packed.offsets, bitsets.Words(), budget, k + 1);
   packed.offsets.resize(bitsets.Words());
-  trie.OpenLevel(expected, k + 1);
+  if (countOnly == nullptr) trie.OpenLevel(expected, k + 1);
+  uint64_t found = 0;
   if (HasBitExtraction()) {
-    GrowLevelHard(trie, k, bitsets, threshold, scratch, packed, budget);
+    GrowLevelHard(trie, k, bitsets, threshold, scratch, packed, budget, countOnly, found);
   } else {
-    GrowLevelPlain(trie, k, bitsets, threshold, scratch, packed, budget);
+    GrowLevelPlain(trie, k, bitsets, threshold, scratch, packed, budget, countOnly, found);
   }
+  if (countOnly != nullptr) return found;
   const size_t size = trie.CloseLevel();
   if (size > 0) trie.TrimLastLevel();
   return size;

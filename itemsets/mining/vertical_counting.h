@@ -15,6 +15,7 @@
 
 #include "itemsets/mining/itemset_trie.h"
 #include "itemsets/mining/mining_memory_budget.h"
+#include "itemsets/mining/support_histogram.h"
 #include "itemsets/mining/transaction_multiset.h"
 
 class TransactionBitsets {
@@ -60,9 +61,12 @@ class TransactionBitsets {
 // pruning give (a frequent itemset passes every subset test), in the same
 // order. `expected` nodes are reserved at once (more may follow); the
 // level is trimmed to its size. Returns that size; an empty level is not
-// added. REQUIRES: 2 <= k == trie.LevelCount(); the bitsets cover every item.
-size_t GrowLevelBySiblingPairs(ItemsetTrie& trie, uint32_t k, const TransactionBitsets& bitsets,
-                               double threshold, MiningMemoryBudget* budget, size_t expected);
+// added. With `countOnly`, adds the supports of the level's itemsets to it
+// and returns their number without touching the trie: no memory for them.
+// REQUIRES: 2 <= k == trie.LevelCount(); the bitsets cover every item.
+uint64_t GrowLevelBySiblingPairs(ItemsetTrie& trie, uint32_t k, const TransactionBitsets& bitsets,
+                                 double threshold, MiningMemoryBudget* budget, size_t expected,
+                                 SupportHistogram* countOnly = nullptr);
 
 // Sets the counter of every level-k candidate to its support.
 // REQUIRES: 3 <= k == trie.LevelCount(); the bitsets cover every item.
