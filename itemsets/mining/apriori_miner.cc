@@ -87,9 +87,9 @@ void AprioriMiner::MineLevels(uint32_t transactionCount, IAprioriDataProvider& p
     CheckInterruption(interruption_);
     provider.Rewind();
     Line("Finding the support of the %u-item candidates.\n", k);
-    if (k == 2 || !levelGrown_) CountSupports(k, provider);
+    // From level 3 on, each level was counted and pruned as it was made.
+    if (k == 2) CountPairs(provider);
     Line("Pruning infrequent items.\n");
-    if (!levelGrown_) PruneInfrequent(*trie, threshold_, k);
     ++k;
     Line("\n");
     Line("Generating the %u-item candidates.\n", k);
@@ -103,21 +103,6 @@ void AprioriMiner::MineLevels(uint32_t transactionCount, IAprioriDataProvider& p
   }
   budget_.Charge(itemsets * kExportBytesPerItemset, trie->Depth());
   ExportFrequentItemsets(*trie, provider);
-}
-
-// When every pair of siblings might not fit in what the budget has left,
-// the level is counted first, without memory: a level too large then fails
-// before a node of it exists (its block is charged at once), and one that
-// fits is made in one block.
-uint64_t AprioriMiner::CandidatesToReserve(uint32_t k) {
-  const uint64_t left = budget_.Limit() - std::min(budget_.Limit(), budget_.InUse());
-  const uint64_t room = left / sizeof(TrieNode) / 4;
-  // No parent has more children than there are frequent items: most levels
-  // are cleared without a pass over their parents.
-  const uint64_t crude = uint64_t{trie->LevelSize(k)} * (trie->LevelSize(1) / 2 + 1);
-  if (crude <= room) return 0;
-  if (CandidateBound(*trie, k) <= room) return 0;
-  return CountCandidates(*trie, k);
 }
 
 // A grown level never exceeds every pair of siblings: where that many
@@ -186,20 +171,19 @@ bool AprioriMiner::PreferBitsets() const {
   if (bitsets_) return true;
   // Building the bitsets must not cost much more than the store itself.
   const uint64_t bytes = TransactionBitsets::BytesFor(transactionCounts, trie->LevelSize(1));
-  return bytes <= transactionCounts.MemoryBytes() + (uint64_t{1} << 20);
+  return bytes <= 4 * transactionCounts.MemoryBytes() + (uint64_t{1} << 20);
 }
 
-// Levels counted by bitsets hold frequent itemsets only (no candidate is
-// made): all of them grown depth first at level 2, or one at a time, level
-// by level, when that passed the budget (the level-wise growth needs less
-// room: each level is reserved, not grown). The other levels are made as
-// candidates, counted by scanning and pruned in the loop. Either way the
-// answer is whether the level has a candidate, which is what the progress
-// lines follow.
+// Every level from 3 on is made counted and pruned, holding frequent
+// itemsets only. With bitsets no candidate is made: all levels are grown
+// depth first at level 2, or one at a time, level by level, where that
+// might not fit (the level-wise growth needs less room: each level is
+// counted or reserved, not grown). Without, each level's candidates are
+// made and counted by scanning, a block of first items at a time. Either
+// way the answer is whether the level had a candidate, which is what the
+// progress lines follow.
 bool AprioriMiner::MakeLevel(uint32_t k) {
-  levelGrown_ = false;
   if (grownAhead_) {
-    levelGrown_ = true;
     if (trie->LevelCount() > k) {
       trie->SetDepth(k + 1);
       LogCounting('B');
@@ -211,14 +195,21 @@ bool AprioriMiner::MakeLevel(uint32_t k) {
   const bool bitsets = PreferBitsets();
   if (!bitsets) {
     LogCounting('S');
-    GenerateCandidates(*trie, k, CandidatesToReserve(k));
-    return trie->Depth() == k + 1;
+    // A block of candidates at a time, bounded by the level below (at
+    // least a few hundred kilobytes of nodes, so that the passes stay few).
+    const uint64_t block = blockCandidates_ != 0
+                               ? blockCandidates_
+                               : std::max<uint64_t>(uint64_t{1} << 17, trie->LevelSize(k) / 2);
+    if (MakeLevelByScanInBlocks(*trie, k, transactionCounts, threshold_, &budget_, block) == 0) {
+      return false;
+    }
+    if (trie->LevelCount() > k) trie->SetDepth(k + 1);
+    return true;
   }
   if (!bitsets_) {
     bitsets_ = std::make_unique<TransactionBitsets>(transactionCounts, trie->LevelSize(1), &budget_,
                                                     k + 1);
   }
-  levelGrown_ = true;
   if (k == 2 && counting_ != Counting::kLevelPairs && DepthFirstMightFit()) {
     try {
       GrowLevelsDepthFirst(*trie, *bitsets_, threshold_, &budget_, interruption_);
@@ -244,18 +235,14 @@ void AprioriMiner::LogCounting(char way) {
   if (logged + 1 < sizeof countingLog_) countingLog_[logged] = way;
 }
 
-void AprioriMiner::CountSupports(uint32_t k, IAprioriDataProvider& provider) {
-  if (k == 2) {
-    ItemSet transaction;
-    std::vector<uint32_t> codes;
-    while (provider.NextTransaction(transaction) != 0) {
-      provider.RecodeTransaction(transaction, codes);
-      // Fewer than two frequent items: no candidate of any size from 2 on.
-      if (codes.size() >= 2) transactionCounts.Add(codes.data(), codes.size());
-    }
-    transactionCounts.Consolidate();
-    CountFrequentPairs(*trie, transactionCounts, threshold_, &budget_);
-    return;
+void AprioriMiner::CountPairs(IAprioriDataProvider& provider) {
+  ItemSet transaction;
+  std::vector<uint32_t> codes;
+  while (provider.NextTransaction(transaction) != 0) {
+    provider.RecodeTransaction(transaction, codes);
+    // Fewer than two frequent items: no candidate of any size from 2 on.
+    if (codes.size() >= 2) transactionCounts.Add(codes.data(), codes.size());
   }
-  CountLevelByScan(*trie, k, transactionCounts, &budget_);
+  transactionCounts.Consolidate();
+  CountFrequentPairs(*trie, transactionCounts, threshold_, &budget_);
 }

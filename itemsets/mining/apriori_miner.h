@@ -54,11 +54,10 @@ class AprioriMiner {
   // last level left it: rewind before reading again.
   void Run(double minimumFrequency, double minimumConfidence, IAprioriDataProvider& provider);
 
-  // One counting pass over the k-item candidates. At k = 2 reads the
-  // provider to its end, fills the transaction multiset and keeps the
-  // frequent pairs (see pair_counting.h).
-  // REQUIRES: Run has created the trie and the level's candidates.
-  void CountSupports(uint32_t k, IAprioriDataProvider& provider);
+  // The level-2 pass: reads the provider to its end, fills the transaction
+  // multiset and keeps the frequent pairs (see pair_counting.h).
+  // REQUIRES: Run has created the trie.
+  void CountPairs(IAprioriDataProvider& provider);
 
   // Asked before each level from 2 on; a requested interruption ends Run
   // with RunInterrupted. Not owned; null: never.
@@ -80,8 +79,6 @@ class AprioriMiner {
   // Makes level k + 1 from level k; true when it has candidates.
   bool MakeLevel(uint32_t k);
   void LogCounting(char way);
-  // How many (k+1)-candidates to make room for at once (0: grow as usual).
-  uint64_t CandidatesToReserve(uint32_t k);
   // How many nodes to make room for at once for a grown level k + 1.
   size_t LevelToReserve(uint32_t k);
   bool DepthFirstMightFit() const;
@@ -96,10 +93,10 @@ class AprioriMiner {
   TextSink* progress_;
   Interruption* interruption_ = nullptr;
   Counting counting_ = Counting::kChoose;
-  // The newest level holds frequent itemsets only: nothing to count or prune.
-  bool levelGrown_ = false;
   // Every level from 3 on was grown at level 2 (depth first).
   bool grownAhead_ = false;
+  // The scanned levels' block of candidates (0: the rule of MakeLevel).
+  uint64_t blockCandidates_ = 0;
   // The supports of the level counted before it is made (null when none).
   std::unique_ptr<SupportHistogram> countedLevel_;
   std::vector<uint32_t> itemSupports_;

@@ -190,20 +190,29 @@ void JoinChildren(ItemsetTrie& trie, TrieLevelWalk& walk, size_t parent, JoinSta
 }
 
 
-// The join of every parent, building the level or only counting it.
-CandidateStats JoinLevel(ItemsetTrie& trie, uint32_t k, bool build) {
+// The join of the parents [first, end), building the level or only
+// counting it.
+CandidateStats JoinParents(ItemsetTrie& trie, uint32_t k, size_t first, size_t end, bool build) {
   CandidateStats stats;
   JoinState state(trie, k);
   std::vector<uint32_t> siblings;
   TrieLevelWalk walk(trie, state.parentLevel);
-  const size_t parents = trie.LevelSize(state.parentLevel);
-  for (size_t parent = 0; parent < parents; ++parent) {
+  for (size_t parent = first; parent < end; ++parent) {
     JoinChildren(trie, walk, parent, state, siblings, build, stats);
   }
   return stats;
 }
 
+CandidateStats JoinLevel(ItemsetTrie& trie, uint32_t k, bool build) {
+  return JoinParents(trie, k, 0, trie.LevelSize(k - 1), build);
+}
+
 }  // namespace
+
+CandidateStats AppendCandidatesOf(ItemsetTrie& trie, uint32_t k, size_t firstParent,
+                                  size_t endParent) {
+  return JoinParents(trie, k, firstParent, endParent, true);
+}
 
 CandidateStats GenerateCandidates(ItemsetTrie& trie, uint32_t k, uint64_t expected) {
   CandidateStats stats;

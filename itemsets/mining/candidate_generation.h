@@ -38,6 +38,13 @@ struct CandidateStats {
 // (CountCandidates), so that it is made in one block. REQUIRES: k >= 1.
 CandidateStats GenerateCandidates(ItemsetTrie& trie, uint32_t k, uint64_t expected = 0);
 
+// Appends to the open last level the (k+1)-item candidates under the
+// (k-1)-itemsets [firstParent, endParent) only (as GenerateCandidates
+// does for all of them), starting the runs of their children. For making a
+// level in blocks (scan_counting.h). REQUIRES: k >= 2, level k + 1 open.
+CandidateStats AppendCandidatesOf(ItemsetTrie& trie, uint32_t k, size_t firstParent,
+                                  size_t endParent);
+
 // The number of (k+1)-item candidates GenerateCandidates would append,
 // found by the same join without appending anything: no memory for them is
 // needed. 0 where GenerateCandidates would append nothing. REQUIRES: k >= 2.

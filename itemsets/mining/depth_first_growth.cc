@@ -37,10 +37,7 @@ struct Growth {
   size_t Size(uint32_t level) const { return levels[level - 3].size(); }
   void Append(uint32_t level, uint32_t item, uint32_t support) {
     std::vector<TrieNode>& nodes = levels[level - 3];
-    // Doubling: the levels grow together, each moved as few times as may be.
-    if (nodes.size() == nodes.capacity()) {
-      ReserveCharged(nodes, nodes.size() < 512 ? 1024 : nodes.size() * 2, budget, level);
-    }
+    if (nodes.size() == nodes.capacity()) ReserveCharged(nodes, nodes.size() + 1, budget, level);
     nodes.push_back(TrieNode{item, support, 0});
   }
   // Room for `count` members in the class at `depth`, `stride` words each.

@@ -73,6 +73,12 @@ size_t ItemsetTrie::CloseLevel() {
   return count;
 }
 
+void ItemsetTrie::DropOpenLevel() {
+  ReleaseCharged(levels_.back(), budget_);
+  levels_.pop_back();
+  openLevel_ = 0;
+}
+
 void ItemsetTrie::AdoptLevel(std::vector<TrieNode>& nodes, uint32_t level) {
   const size_t count = nodes.size();
   if (count == nodes.capacity()) ReserveCharged(nodes, count + 1, budget_, level);

@@ -124,6 +124,10 @@ class ItemsetTrie {
   // Closes the open level: adds its sentinel and closes the parent level's
   // last run. An empty level is dropped. Returns its number of nodes.
   size_t CloseLevel();
+  // Empties the open level, keeping its room (the next block of a level
+  // made in blocks), or drops it with its room.
+  void ClearOpenLevel() { levels_.back().clear(); }
+  void DropOpenLevel();
   // Appends `nodes` (charged to the trie's budget) as level LevelCount() + 1:
   // the last level's nodes already hold their runs in it. Adds the sentinel
   // and trims. REQUIRES: `nodes` not empty; no level open.

@@ -1,6 +1,7 @@
 #include "itemsets/mining/mining_memory_budget.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,10 +66,17 @@ void MiningMemoryExhausted::AppendSuggestion(uint64_t lowestThreshold, uint32_t 
   }
   // The shortest fraction that gives at least that threshold.
   const double exact = static_cast<double>(lowestThreshold) / transactions;
+  // Rounded to the nearest, or else up, at the fewest digits that still
+  // give it.
   char fraction[32];
+  auto gives = [&](double value, int digits) {
+    std::snprintf(fraction, sizeof fraction, "%.*g", digits, value);
+    return SupportThreshold(transactions, std::strtod(fraction, nullptr)) >= lowestThreshold;
+  };
   for (int digits = 2; digits <= 17; ++digits) {
-    std::snprintf(fraction, sizeof fraction, "%.*g", digits, exact);
-    if (SupportThreshold(transactions, std::strtod(fraction, nullptr)) >= lowestThreshold) break;
+    if (gives(exact, digits)) break;
+    const double scale = std::pow(10.0, digits - 1 - std::floor(std::log10(exact)));
+    if (gives(std::ceil(exact * scale) / scale, digits)) break;
   }
   std::snprintf(end, room,
                 "at least to %s: below a support of %" PRIu64

@@ -286,6 +286,12 @@ TransactionBitsets::TransactionBitsets(const TransactionMultiset& transactions, 
       for (size_t p = 0; p < length; ++p) bits_[size_t(codes[p]) * words_ + word] |= mask;
     }
   }
+  items_ = items;
+}
+
+void TransactionBitsets::MakeSparseLists(uint32_t level) {
+  if (!sparseStart_.empty()) return;
+  const size_t items = items_;
   // The nonzero words of the items whose bitsets are mostly 0 (an empty
   // item keeps no list and reads as plain words).
   ReserveCharged(sparseStart_, items + 1, budget_, level);
@@ -317,8 +323,9 @@ TransactionBitsets::~TransactionBitsets() {
   ReleaseCharged(sparseWords_, budget_);
 }
 
-void CountLevelByBitsets(ItemsetTrie& trie, uint32_t k, const TransactionBitsets& bitsets,
+void CountLevelByBitsets(ItemsetTrie& trie, uint32_t k, TransactionBitsets& bitsets,
                          MiningMemoryBudget* budget) {
+  bitsets.MakeSparseLists(k);
   Scratch scratch;
   ReserveScratch(scratch, size_t(k) * bitsets.Words(), budget, k);
   if (__builtin_cpu_supports("popcnt")) {
@@ -329,9 +336,10 @@ void CountLevelByBitsets(ItemsetTrie& trie, uint32_t k, const TransactionBitsets
   ReleaseScratch(scratch, budget);
 }
 
-uint64_t GrowLevelBySiblingPairs(ItemsetTrie& trie, uint32_t k, const TransactionBitsets& bitsets,
-                               double threshold, MiningMemoryBudget* budget, size_t expected,
-                               SupportHistogram* countOnly) {
+uint64_t GrowLevelBySiblingPairs(ItemsetTrie& trie, uint32_t k, TransactionBitsets& bitsets,
+                                 double threshold, MiningMemoryBudget* budget, size_t expected,
+                                 SupportHistogram* countOnly) {
+  bitsets.MakeSparseLists(k + 1);
   Scratch scratch;
   PackedChildren packed;
   // Released on every way out: a full budget ends the level with a throw.

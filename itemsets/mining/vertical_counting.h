@@ -33,8 +33,13 @@ class TransactionBitsets {
 
   size_t Words() const { return words_; }
   const uint64_t* Of(uint32_t item) const { return bits_.data() + size_t(item) * words_; }
+  // Lists the nonzero words of the items whose bitsets are mostly 0, with
+  // their positions (the walks below read them; the depth-first growth
+  // never does, so they are made only when asked for). Charges `level`.
+  void MakeSparseLists(uint32_t level);
   // The nonzero words of a sparse item's bitset, with their positions
   // (count 0 and null for an item with mostly nonzero words).
+  // REQUIRES: MakeSparseLists was called.
   size_t SparseCount(uint32_t item) const { return sparseStart_[item + 1] - sparseStart_[item]; }
   const uint32_t* SparsePositions(uint32_t item) const {
     return sparsePositions_.data() + sparseStart_[item];
@@ -46,6 +51,7 @@ class TransactionBitsets {
  private:
   MiningMemoryBudget* budget_;
   size_t words_;
+  size_t items_ = 0;
   std::vector<uint64_t> bits_;
   std::vector<size_t> sparseStart_;
   std::vector<uint32_t> sparsePositions_;
@@ -64,11 +70,11 @@ class TransactionBitsets {
 // added. With `countOnly`, adds the supports of the level's itemsets to it
 // and returns their number without touching the trie: no memory for them.
 // REQUIRES: 2 <= k == trie.LevelCount(); the bitsets cover every item.
-uint64_t GrowLevelBySiblingPairs(ItemsetTrie& trie, uint32_t k, const TransactionBitsets& bitsets,
+uint64_t GrowLevelBySiblingPairs(ItemsetTrie& trie, uint32_t k, TransactionBitsets& bitsets,
                                  double threshold, MiningMemoryBudget* budget, size_t expected,
                                  SupportHistogram* countOnly = nullptr);
 
 // Sets the counter of every level-k candidate to its support.
 // REQUIRES: 3 <= k == trie.LevelCount(); the bitsets cover every item.
-void CountLevelByBitsets(ItemsetTrie& trie, uint32_t k, const TransactionBitsets& bitsets,
+void CountLevelByBitsets(ItemsetTrie& trie, uint32_t k, TransactionBitsets& bitsets,
                          MiningMemoryBudget* budget);
