@@ -13,7 +13,7 @@ struct Class {
   std::vector<uint32_t> items;
   std::vector<uint32_t> source;
   std::vector<uint64_t> sets;
-  std::vector<uint32_t> offsets;  // per word of the parent's set: where its bits go
+  std::vector<uint32_t> ones;  // per word of the parent's set: its ones
 };
 
 // The levels being grown (level L at [L - 3]) and the classes of the path,
@@ -27,7 +27,7 @@ struct Growth {
       ReleaseCharged(c.items, budget);
       ReleaseCharged(c.source, budget);
       ReleaseCharged(c.sets, budget);
-      ReleaseCharged(c.offsets, budget);
+      ReleaseCharged(c.ones, budget);
     }
   }
 
@@ -55,15 +55,13 @@ struct Growth {
     }
     return c;
   }
-  void Offsets(Class& c, const uint64_t* parent, size_t words, uint32_t level) {
-    if (c.offsets.size() < words) {
-      ReserveCharged(c.offsets, words, budget, level);
-      c.offsets.resize(c.offsets.capacity());
+  void Ones(Class& c, const uint64_t* parent, size_t words, uint32_t level) {
+    if (c.ones.size() < words) {
+      ReserveCharged(c.ones, words, budget, level);
+      c.ones.resize(c.ones.capacity());
     }
-    uint32_t at = 0;
     for (size_t w = 0; w < words; ++w) {
-      c.offsets[w] = at;
-      at += static_cast<uint32_t>(__builtin_popcountll(parent[w]));
+      c.ones[w] = static_cast<uint32_t>(__builtin_popcountll(parent[w]));
     }
   }
 
@@ -73,18 +71,29 @@ struct Growth {
   std::vector<Class> classes;
 };
 
-// Packs set[0..words) onto the ones of mask[0..words) (offsets from
-// Growth::Offsets) into out[0..stride).
+// Packs set[0..words) onto the ones of mask[0..words) (`ones` per word,
+// from Growth::Ones) into out[0..stride), a word at a time.
 template <class Extractor>
 __attribute__((always_inline)) inline void PackOnto(const uint64_t* set, const uint64_t* mask,
-                                                    const uint32_t* offsets, size_t words,
+                                                    const uint32_t* ones, size_t words,
                                                     uint64_t* out, size_t stride) {
-  for (size_t w = 0; w < stride; ++w) out[w] = 0;
+  size_t written = 0;
+  uint64_t pending = 0;
+  uint32_t fill = 0;  // bits of `pending` in use, below 64
   for (size_t w = 0; w < words; ++w) {
     if (mask[w] == 0) continue;
-    PlaceBits(out, offsets[w], Extractor::Extract(set[w], mask[w]),
-              static_cast<uint32_t>(__builtin_popcountll(mask[w])));
+    const uint64_t bits = Extractor::Extract(set[w], mask[w]);
+    pending |= bits << fill;
+    fill += ones[w];
+    if (fill >= 64) {
+      out[written++] = pending;
+      fill -= 64;
+      // What did not fit (none when the word was placed whole).
+      pending = fill == 0 ? 0 : bits >> (ones[w] - fill);
+    }
   }
+  if (fill > 0) out[written++] = pending;
+  while (written < stride) out[written++] = 0;
 }
 
 // The class at `depth`: `count` members, nodes [first, first + count) of
@@ -122,13 +131,13 @@ __attribute__((always_inline)) inline void GrowClass(Growth& growth, double thre
     Class& next = growth.Make(depth + 1, children, childStride, level + 1);
     const Class& current = growth.classes[depth];
     left = current.sets.data() + i * stride;
-    growth.Offsets(next, left, stride, level + 1);
+    growth.Ones(next, left, stride, level + 1);
     size_t r = 0;
     for (size_t q = i + 1; q < count && r < children; ++q) {
       if (current.items[q] != growth.Node(level + 1, childFirst + r).item) continue;
       next.items[r] = current.items[q];
       next.source[r] = static_cast<uint32_t>(q);
-      PackOnto<Extractor>(current.sets.data() + q * stride, left, next.offsets.data(), stride,
+      PackOnto<Extractor>(current.sets.data() + q * stride, left, next.ones.data(), stride,
                           next.sets.data() + r * childStride, childStride);
       ++r;
     }
@@ -170,11 +179,11 @@ __attribute__((always_inline)) inline void GrowAll(Growth& growth,
     for (size_t w = 0; w < words; ++w) bits += __builtin_popcountll(mask[w]);
     const size_t stride = (size_t(bits) + 63) / 64;
     Class& top = growth.Make(0, end - begin, stride, 3);
-    growth.Offsets(top, mask, words, 3);
+    growth.Ones(top, mask, words, 3);
     for (size_t c = begin; c < end; ++c) {
       const uint32_t item = trie.Node(2, c).item;
       top.items[c - begin] = item;
-      PackOnto<Extractor>(bitsets.Of(item), mask, top.offsets.data(), words,
+      PackOnto<Extractor>(bitsets.Of(item), mask, top.ones.data(), words,
                           top.sets.data() + (c - begin) * stride, stride);
     }
     Grow(growth, threshold, 0, 2, begin, end - begin, stride);
