@@ -3,7 +3,9 @@
 // root, merging each node's children with its codes, and adds its
 // multiplicity to every candidate it contains. Subtrees without a candidate
 // are never entered. This is the fast way for sparse data (short
-// transactions, many items); vertical_counting.h serves dense data.
+// transactions, many items); vertical_counting.h serves dense data. The
+// miner makes such a level in blocks of first items, each block's
+// candidates counted and pruned before the next is made.
 #pragma once
 
 #include <cstddef>

@@ -1,12 +1,13 @@
-// Counting the candidates of one level (k >= 3, the trie's last level) by
-// intersecting transaction sets: every frequent item gets the bitset of the
-// stored transactions that hold it (a transaction of multiplicity m takes m
-// bits, so a popcount is a support), and a walk over the parents of the
-// candidates keeps one bitset per depth for the itemset of the path. A
-// candidate's support is then one AND and popcount over the parent's bitset
-// and its last item's. The cost is words x candidates, independent of the
-// transactions' lengths: the fast way for dense data, where scanning the
-// transactions visits many subtrees per transaction.
+// Vertical counting: every frequent item gets the bitset of the stored
+// transactions that hold it (a transaction of multiplicity m takes m bits,
+// so a popcount is a support), and a walk over a level keeps one bitset
+// per depth for the itemset of its path. Two uses: growing the next level
+// from sibling pairs without making candidates (what the miner does level by
+// level where growing all levels at once, depth_first_growth.h, might not
+// fit), and counting a level of made candidates (one AND and popcount over
+// the parent's bitset and the last item's). The cost is words x pairs,
+// independent of the transactions' lengths: the way for dense data, where
+// scanning the transactions visits many subtrees per transaction.
 #pragma once
 
 #include <cstddef>
