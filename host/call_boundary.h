@@ -29,7 +29,7 @@ class CallFailure : public std::exception {
   const char* what() const noexcept override { return text_; }
 
  private:
-  char text_[256];
+  char text_[512];  // room for the miner's two-line budget refusal
 };
 
 // Runs body(); returns what happened. Never lets an exception out: a host

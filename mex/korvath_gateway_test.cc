@@ -526,7 +526,10 @@ TEST_F(KorvathCall, MiningPastItsMemoryBudgetRaisesTheHostErrorNamingTheSupportA
       EXPECT_TRUE(result.failed) << name;
       EXPECT_EQ(result.errorMessage,
                 "mining at a minimum support of 1 (1e-09 of 4 transactions) needs more than the "
-                "memory budget of 1 MiB at level 4; raise the minimum support\n")
+                "memory budget of 1 MiB at level 4; raise the minimum support\n"
+                "at least to 0.5: below a support of 2 of 4 transactions the itemsets counted so "
+                "far alone do not fit (a lower bound; the levels not counted yet can only need "
+                "more)\n")
           << name;
       EXPECT_EQ(result.printed, "") << name;
       for (const standalone::Array& output : result.outputs) EXPECT_FALSE(output) << name;

@@ -7,11 +7,13 @@
 
 #include "itemsets/gateway/apriori_data_provider.h"
 #include "itemsets/mining/candidate_generation.h"
+#include "itemsets/mining/depth_first_growth.h"
 #include "itemsets/mining/item_set.h"
 #include "itemsets/mining/itemset_export.h"
 #include "itemsets/mining/itemset_trie.h"
 #include "itemsets/mining/pair_counting.h"
 #include "itemsets/mining/scan_counting.h"
+#include "itemsets/mining/support_histogram.h"
 #include "itemsets/mining/support_threshold.h"
 #include "itemsets/mining/vertical_counting.h"
 
@@ -21,18 +23,11 @@ namespace {
 // support, sizes, about one new item), charged before the export.
 constexpr uint64_t kExportBytesPerItemset = 16;
 
-// What one step of a transaction's walk through the trie (a merge step or
-// a counter update, scattered) costs in word ANDs and popcounts of the
-// intersections: about 16, measured on the FIMI files (mushroom, chess,
-// retail, T10I4D100K).
-constexpr uint64_t kScanStepWords = 16;
-
 }  // namespace
 
 AprioriMiner::AprioriMiner(TextSink* progress, uint64_t memoryBudget)
     : budget_(memoryBudget),
       transactionCounts(&budget_),
-      candidateStats_(std::make_unique<CandidateStats>()),
       progress_(progress) {}
 
 AprioriMiner::~AprioriMiner() = default;
@@ -61,37 +56,45 @@ void AprioriMiner::Run(double minimumFrequency, double minimumConfidence,
   Line("Finding frequent 1-item sets.\n");
   Line("Calculating the supports of the 1-item sets.\n");
 
-  std::vector<uint32_t> supports;
-  const uint32_t transactionCount = provider.CalculateItemSupports(minimumFrequency, supports);
+  const uint32_t transactionCount =
+      provider.CalculateItemSupports(minimumFrequency, itemSupports_);
   const uint64_t threshold = SupportThreshold(transactionCount, minimumFrequency);
   budget_.SetRun(threshold, minimumFrequency, transactionCount);
   threshold_ = static_cast<double>(threshold);
 
   Line("Inserting the 1-item sets into the trie.\n");
-  trie = std::make_unique<ItemsetTrie>(transactionCount, &budget_);
-  trie->AddFrequentItems(supports);
-  std::vector<uint32_t>().swap(supports);
+  try {
+    MineLevels(transactionCount, provider);
+  } catch (MiningMemoryExhausted& exhausted) {
+    exhausted.AppendSuggestion(SuggestedThreshold(), transactionCount);
+    throw;
+  }
+}
 
-  uint32_t before = trie->Depth();
+void AprioriMiner::MineLevels(uint32_t transactionCount, IAprioriDataProvider& provider) {
+  trie = std::make_unique<ItemsetTrie>(transactionCount, &budget_);
+  trie->AddFrequentItems(itemSupports_);
+  std::vector<uint32_t>().swap(itemSupports_);
+
+  const uint32_t before = trie->Depth();
   Line("\n");
   Line("Generating the %u-item candidates.\n", 2u);
-  *candidateStats_ = GenerateCandidates(*trie, 1);
+  GenerateCandidates(*trie, 1);
   uint32_t k = 2;
-  // Stops when a candidate step added nothing (the depth did not grow).
-  while (before < trie->Depth()) {
+  // Stops when a level has no candidates (for k = 2: no frequent item).
+  bool candidates = before < trie->Depth();
+  while (candidates) {
     CheckInterruption(interruption_);
     provider.Rewind();
     Line("Finding the support of the %u-item candidates.\n", k);
-    CountSupports(k, provider);
+    // From level 3 on, each level was counted and pruned as it was made.
+    if (k == 2) CountPairs(provider);
     Line("Pruning infrequent items.\n");
-    PruneInfrequent(*trie, threshold_, k);
-    before = trie->Depth();
     ++k;
     Line("\n");
     Line("Generating the %u-item candidates.\n", k);
-    *candidateStats_ = GenerateCandidates(*trie, k - 1, CandidatesToReserve(k - 1));
+    candidates = MakeLevel(k - 1);
   }
-
   // The bitsets have served; the provider's store comes next.
   bitsets_.reset();
   uint64_t itemsets = 0;
@@ -102,62 +105,144 @@ void AprioriMiner::Run(double minimumFrequency, double minimumConfidence,
   ExportFrequentItemsets(*trie, provider);
 }
 
-// When every pair of siblings might not fit in what the budget has left,
-// the level is counted first, without memory: a level too large then fails
-// before a node of it exists (its block is charged at once), and one that
-// fits is made in one block.
-uint64_t AprioriMiner::CandidatesToReserve(uint32_t k) {
+// A grown level never exceeds every pair of siblings: where that many
+// nodes fit in half of what the budget has left, the room is taken at once
+// (no regrowth; what stays unused is never touched, and is given back).
+// Otherwise the level is counted first, without memory: one too large then
+// fails before a node of it exists, and one that fits is made in one block.
+size_t AprioriMiner::LevelToReserve(uint32_t k) {
   const uint64_t left = budget_.Limit() - std::min(budget_.Limit(), budget_.InUse());
-  const uint64_t room = left / sizeof(TrieNode) / 4;
-  // No parent has more children than there are frequent items: most levels
-  // are cleared without a pass over their parents.
-  const uint64_t crude = uint64_t{trie->LevelSize(k)} * (trie->LevelSize(1) / 2 + 1);
-  if (crude <= room) return 0;
-  if (CandidateBound(*trie, k) <= room) return 0;
-  return CountCandidates(*trie, k);
+  const uint64_t room = left / sizeof(TrieNode) / 2;
+  const uint64_t bound = CandidateBound(*trie, k);
+  if (bound <= room) return static_cast<size_t>(bound);
+  // Counting a huge level takes long: where the supports alone prove that
+  // it cannot fit, it is refused at once.
+  const uint64_t sure = SurelyFrequentPairs(*trie, k, threshold_, left / sizeof(TrieNode));
+  budget_.Charge(sure * sizeof(TrieNode), k + 1);
+  budget_.Release(sure * sizeof(TrieNode));
+  countedLevel_ = std::make_unique<SupportHistogram>(trie->RootCounter());
+  const uint64_t count =
+      GrowLevelBySiblingPairs(*trie, k, *bitsets_, threshold_, &budget_, 0, countedLevel_.get());
+  budget_.Charge(count * sizeof(TrieNode), k + 1);
+  budget_.Release(count * sizeof(TrieNode));
+  return static_cast<size_t>(count);
 }
 
-bool AprioriMiner::PreferBitsets(const CandidateStats& stats) const {
-  if (counting_ != Counting::kChoose) return counting_ == Counting::kBitsets;
-  const uint64_t words = (transactionCounts.TotalMultiplicity() + 63) / 64;
+// Depth first, the levels grow together and cannot be counted first: where
+// one frequent itemset found greedily already has more subsets than fit,
+// the levels are grown one at a time, so that the first one too large is
+// counted and refused before it is made.
+bool AprioriMiner::DepthFirstMightFit() const {
+  const size_t items = trie->LevelSize(1);
+  const size_t words = bitsets_->Words();
+  if (items == 0 || words == 0) return true;
+  std::vector<uint64_t> common(bitsets_->Of(static_cast<uint32_t>(items - 1)),
+                               bitsets_->Of(static_cast<uint32_t>(items - 1)) + words);
+  uint32_t size = 1;
+  for (size_t item = items - 1; item-- > 0 && size < 60;) {
+    const uint64_t* bits = bitsets_->Of(static_cast<uint32_t>(item));
+    uint64_t support = 0;
+    for (size_t w = 0; w < words; ++w) support += __builtin_popcountll(common[w] & bits[w]);
+    if (static_cast<double>(support) < threshold_) continue;
+    for (size_t w = 0; w < words; ++w) common[w] &= bits[w];
+    ++size;
+  }
+  const uint64_t left = budget_.Limit() - std::min(budget_.Limit(), budget_.InUse());
+  return size < 60 && (uint64_t{1} << size) <= left / sizeof(TrieNode);
+}
+
+// The lowest threshold at which what was counted could fit, for the
+// refusal: every frequent itemset held, and the level counted first.
+uint64_t AprioriMiner::SuggestedThreshold() const {
+  const uint32_t transactions = trie ? trie->RootCounter() : 0;
+  SupportHistogram histogram(transactions);
+  if (trie) histogram.AddTrie(*trie, countedLevel_ ? trie->Depth() : trie->LevelCount());
+  if (countedLevel_) histogram.Merge(*countedLevel_);
+  const uint64_t fixed =
+      transactionCounts.MemoryBytes() +
+      (bitsets_ ? TransactionBitsets::BytesFor(transactionCounts, trie->LevelSize(1)) : 0);
+  return histogram.LowestFitting(static_cast<uint64_t>(threshold_),
+                                 sizeof(TrieNode) + kExportBytesPerItemset, fixed,
+                                 budget_.Limit());
+}
+
+bool AprioriMiner::PreferBitsets() const {
+  if (counting_ != Counting::kChoose) return counting_ != Counting::kScan;
+  if (bitsets_) return true;
   // Building the bitsets must not cost much more than the store itself.
-  if (!bitsets_) {
-    const uint64_t bytes = TransactionBitsets::BytesFor(transactionCounts, trie->LevelSize(1));
-    if (bytes > 4 * transactionCounts.MemoryBytes() + (uint64_t{1} << 20)) return false;
-  }
-  // Per candidate one AND over its parent's nonzero words, and per parent
-  // one over its own parent's (shared ancestors come cheaper still): a
-  // word per transaction of the set at most. The walk touches every
-  // candidate once per containing transaction, and every transaction.
-  const uint64_t bitsetWork = std::min(words * stats.candidates, stats.parentSupport) +
-                              std::min(words * stats.parents, stats.grandparentSupport);
-  const uint64_t scanWork = kScanStepWords * (stats.supportBound + transactionCounts.TotalCodes());
-  return bitsetWork < scanWork;
+  const uint64_t bytes = TransactionBitsets::BytesFor(transactionCounts, trie->LevelSize(1));
+  return bytes <= 4 * transactionCounts.MemoryBytes() + (uint64_t{1} << 20);
 }
 
-void AprioriMiner::CountSupports(uint32_t k, IAprioriDataProvider& provider) {
-  if (k == 2) {
-    ItemSet transaction;
-    std::vector<uint32_t> codes;
-    while (provider.NextTransaction(transaction) != 0) {
-      provider.RecodeTransaction(transaction, codes);
-      // Fewer than two frequent items: no candidate of any size from 2 on.
-      if (codes.size() >= 2) transactionCounts.Add(codes.data(), codes.size());
+// Every level from 3 on is made counted and pruned, holding frequent
+// itemsets only. With bitsets no candidate is made: all levels are grown
+// depth first at level 2, or one at a time, level by level, where that
+// might not fit (the level-wise growth needs less room: each level is
+// counted or reserved, not grown). Without, each level's candidates are
+// made and counted by scanning, a block of first items at a time. Either
+// way the answer is whether the level had a candidate, which is what the
+// progress lines follow.
+bool AprioriMiner::MakeLevel(uint32_t k) {
+  if (grownAhead_) {
+    if (trie->LevelCount() > k) {
+      trie->SetDepth(k + 1);
+      LogCounting('B');
+      return true;
     }
-    transactionCounts.Consolidate();
-    CountFrequentPairs(*trie, transactionCounts, threshold_, &budget_);
-    return;
   }
-  const bool bitsets = PreferBitsets(*candidateStats_);
+  if (trie->Depth() != k || trie->LevelCount() != k) return false;
+  if (grownAhead_) return CountCandidates(*trie, k) > 0;
+  const bool bitsets = PreferBitsets();
+  if (!bitsets) {
+    LogCounting('S');
+    // A block of candidates at a time, bounded by the level below (at
+    // least a few hundred kilobytes of nodes, so that the passes stay few).
+    const uint64_t block = blockCandidates_ != 0
+                               ? blockCandidates_
+                               : std::max<uint64_t>(uint64_t{1} << 17, trie->LevelSize(k) / 2);
+    if (MakeLevelByScanInBlocks(*trie, k, transactionCounts, threshold_, &budget_, block) == 0) {
+      return false;
+    }
+    if (trie->LevelCount() > k) trie->SetDepth(k + 1);
+    return true;
+  }
+  if (!bitsets_) {
+    bitsets_ = std::make_unique<TransactionBitsets>(transactionCounts, trie->LevelSize(1), &budget_,
+                                                    k + 1);
+  }
+  if (k == 2 && counting_ != Counting::kLevelPairs && DepthFirstMightFit()) {
+    try {
+      GrowLevelsDepthFirst(*trie, *bitsets_, threshold_, &budget_, interruption_);
+      grownAhead_ = true;
+      return MakeLevel(k);
+    } catch (const MiningMemoryExhausted&) {
+      // Level by level below: the first level that does not fit is named.
+    }
+  }
+  LogCounting('B');
+  if (GrowLevelBySiblingPairs(*trie, k, *bitsets_, threshold_, &budget_, LevelToReserve(k)) > 0) {
+    countedLevel_.reset();
+    trie->SetDepth(k + 1);
+    return true;
+  }
+  countedLevel_.reset();
+  // No frequent (k+1)-itemset: there were candidates if the join makes one.
+  return CountCandidates(*trie, k) > 0;
+}
+
+void AprioriMiner::LogCounting(char way) {
   const size_t logged = std::strlen(countingLog_);
-  if (logged + 1 < sizeof countingLog_) countingLog_[logged] = bitsets ? 'B' : 'S';
-  if (bitsets) {
-    if (!bitsets_) {
-      bitsets_ =
-          std::make_unique<TransactionBitsets>(transactionCounts, trie->LevelSize(1), &budget_, k);
-    }
-    CountLevelByBitsets(*trie, k, *bitsets_, &budget_);
-  } else {
-    CountLevelByScan(*trie, k, transactionCounts, &budget_);
+  if (logged + 1 < sizeof countingLog_) countingLog_[logged] = way;
+}
+
+void AprioriMiner::CountPairs(IAprioriDataProvider& provider) {
+  ItemSet transaction;
+  std::vector<uint32_t> codes;
+  while (provider.NextTransaction(transaction) != 0) {
+    provider.RecodeTransaction(transaction, codes);
+    // Fewer than two frequent items: no candidate of any size from 2 on.
+    if (codes.size() >= 2) transactionCounts.Add(codes.data(), codes.size());
   }
+  transactionCounts.Consolidate();
+  CountFrequentPairs(*trie, transactionCounts, threshold_, &budget_);
 }

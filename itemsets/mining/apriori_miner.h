@@ -6,11 +6,14 @@
 // The provider is read twice: once for the single items, once at level 2,
 // where the distinct recoded transactions with at least two frequent items
 // are kept with their multiplicities; the later levels count from those.
-// Each level from 3 on is counted either by scanning those transactions
-// through the trie or by intersecting per-item transaction bitsets,
-// whichever a cheap estimate finds faster (the bitsets only when they are
-// small next to the transactions); the counts, and so every result, are the
-// same either way.
+// The levels from 3 on are made one of two ways, whichever the data suit:
+// where per-item transaction bitsets cost little next to the transactions
+// (dense data), every level is grown at once, depth first, holding only
+// frequent itemsets (depth_first_growth.h); otherwise each level's
+// candidates are made, counted by scanning those transactions through the
+// trie and pruned. The trie, the progress lines and the export are the
+// same either way: they depend on which itemsets are frequent and on
+// whether a level had candidates, not on how the supports were found.
 //
 // The large structures are held to a memory budget (mining_memory_budget.h):
 // past it the run stops with MiningMemoryExhausted, naming the support and
@@ -19,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/interruption.h"
 #include "core/text_sink.h"
@@ -27,8 +31,8 @@
 
 class IAprioriDataProvider;
 class ItemsetTrie;
+class SupportHistogram;
 class TransactionBitsets;
-struct CandidateStats;
 
 class AprioriMiner {
  public:
@@ -50,11 +54,10 @@ class AprioriMiner {
   // last level left it: rewind before reading again.
   void Run(double minimumFrequency, double minimumConfidence, IAprioriDataProvider& provider);
 
-  // One counting pass over the k-item candidates. At k = 2 reads the
-  // provider to its end, fills the transaction multiset and keeps the
-  // frequent pairs (see pair_counting.h).
-  // REQUIRES: Run has created the trie and the level's candidates.
-  void CountSupports(uint32_t k, IAprioriDataProvider& provider);
+  // The level-2 pass: reads the provider to its end, fills the transaction
+  // multiset and keeps the frequent pairs (see pair_counting.h).
+  // REQUIRES: Run has created the trie.
+  void CountPairs(IAprioriDataProvider& provider);
 
   // Asked before each level from 2 on; a requested interruption ends Run
   // with RunInterrupted. Not owned; null: never.
@@ -66,24 +69,37 @@ class AprioriMiner {
 
  private:
   // How the levels from 3 on are counted: chosen per level, or always one
-  // way (tests force each through apriori_miner_testing.h).
-  enum class Counting { kChoose, kScan, kBitsets };
+  // way (tests force each through apriori_miner_testing.h): by scanning,
+  // by bitsets depth first, by bitsets level by level.
+  enum class Counting { kChoose, kScan, kBitsets, kLevelPairs };
   friend class AprioriMinerTesting;
 
   void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  bool PreferBitsets(const CandidateStats& stats) const;
-  // How many (k+1)-candidates to make room for at once (0: grow as usual).
-  uint64_t CandidatesToReserve(uint32_t k);
+  bool PreferBitsets() const;
+  // Makes level k + 1 from level k; true when it has candidates.
+  bool MakeLevel(uint32_t k);
+  void LogCounting(char way);
+  // How many nodes to make room for at once for a grown level k + 1.
+  size_t LevelToReserve(uint32_t k);
+  bool DepthFirstMightFit() const;
+  uint64_t SuggestedThreshold() const;
+  void MineLevels(uint32_t transactionCount, IAprioriDataProvider& provider);
 
   // Declared first: destroyed last, after everything it accounts for.
   MiningMemoryBudget budget_;
   std::unique_ptr<ItemsetTrie> trie;
   TransactionMultiset transactionCounts;
   std::unique_ptr<TransactionBitsets> bitsets_;
-  std::unique_ptr<CandidateStats> candidateStats_;
   TextSink* progress_;
   Interruption* interruption_ = nullptr;
   Counting counting_ = Counting::kChoose;
+  // Every level from 3 on was grown at level 2 (depth first).
+  bool grownAhead_ = false;
+  // The scanned levels' block of candidates (0: the rule of MakeLevel).
+  uint64_t blockCandidates_ = 0;
+  // The supports of the level counted before it is made (null when none).
+  std::unique_ptr<SupportHistogram> countedLevel_;
+  std::vector<uint32_t> itemSupports_;
   double threshold_ = 1.0;
   // How each level from 3 on was counted: 'S' scan, 'B' bitsets.
   char countingLog_[64] = {};

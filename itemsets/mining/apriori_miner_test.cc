@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/standalone/standalone_host.h"
+#include "itemsets/mining/apriori_miner_testing.h"
 #include "itemsets/mining/itemset_trie.h"
 #include "itemsets/mining/mining_memory_budget.h"
 #include "itemsets/mining/support_threshold.h"
@@ -216,15 +217,22 @@ TEST(AprioriMinerTest, FrequencyOfZeroOrBelowMakesEveryItemFrequent) {
 // Mining at t = 1 on a 40-attribute table asks for 2^40 itemsets per
 // distinct row: the run stops at its budget, names the support, the
 // frequency, N, the budget and the level, and leaves nothing behind.
-TEST(AprioriMinerTest, StopsAtItsMemoryBudgetNamingTheSupportAndTheLevel) {
-  Transactions wide;
-  for (uint32_t r = 0; r < 4; ++r) {
+// `count` rows of `width` items each, no item shared: at t = 1 every
+// subset of every row is frequent.
+Transactions DisjointRows(uint32_t count, uint32_t width) {
+  Transactions rows;
+  for (uint32_t r = 0; r < count; ++r) {
     std::vector<uint32_t> row;
-    for (uint32_t j = 1; j <= 40; ++j) row.push_back(r * 100 + j);
-    wide.push_back(row);
+    for (uint32_t j = 1; j <= width; ++j) row.push_back(r * 100 + j);
+    rows.push_back(row);
   }
+  return rows;
+}
+
+TEST(AprioriMinerTest, StopsAtItsMemoryBudgetNamingTheSupportAndTheLevel) {
+  const Transactions wide = DisjointRows(4, 40);
   const long liveBefore = standalone::LiveBlocks();
-  char message[256] = {};  // not a heap string: the blocks are counted
+  char message[512] = {};  // not a heap string: the blocks are counted
   {
     TestTransactionProvider provider(wide, /*recordCalls=*/false);
     AprioriMiner miner(nullptr, uint64_t{1} << 20);
@@ -238,7 +246,10 @@ TEST(AprioriMinerTest, StopsAtItsMemoryBudgetNamingTheSupportAndTheLevel) {
   EXPECT_EQ(standalone::LiveBlocks(), liveBefore);
   EXPECT_EQ(std::string(message),
             "mining at a minimum support of 1 (1e-09 of 4 transactions) needs more than the "
-            "memory budget of 1 MiB at level 4; raise the minimum support\n");
+            "memory budget of 1 MiB at level 4; raise the minimum support\n"
+                "at least to 0.5: below a support of 2 of 4 transactions the itemsets counted so "
+                "far alone do not fit (a lower bound; the levels not counted yet can only need "
+                "more)\n");
 
   // The same rows with room enough mine as usual: 4 x (2^40 - 1) is out of
   // reach, but a threshold above 1 leaves nothing beyond the items.
@@ -255,6 +266,44 @@ TEST(AprioriMinerTest, StopsAtItsMemoryBudgetNamingTheSupportAndTheLevel) {
                 .find("the memory budget of 1.5 KiB at level 3"),
             std::string::npos);
   EXPECT_GE(DefaultMiningMemoryBudget(), uint64_t{1} << 20);
+}
+
+// Depth first the levels grow together; past the budget the miner grows
+// them level by level instead, which names the first level that does not
+// fit (as a run forced level by level does) and leaves nothing behind.
+// Many short distinct rows: no single itemset warns of the size up front.
+TEST(AprioriMinerTest, DepthFirstGrowthPastItsBudgetFallsBackToLevelByLevel) {
+  const Transactions rows = DisjointRows(30, 12);
+  auto refusal = [&](AprioriMinerTesting::Counting counting) {
+    char message[512] = {};  // not a heap string: the blocks are counted
+    const long liveBefore = standalone::LiveBlocks();
+    {
+      TestTransactionProvider provider(rows, false);
+      AprioriMiner miner(nullptr, uint64_t{1} << 20);
+      AprioriMinerTesting::ForceCounting(miner, counting);
+      try {
+        miner.Run(1e-9, 0.0, provider);
+      } catch (const MiningMemoryExhausted& exhausted) {
+        std::snprintf(message, sizeof message, "%s", exhausted.what());
+      }
+      EXPECT_TRUE(provider.itemsets.empty());
+    }
+    EXPECT_EQ(standalone::LiveBlocks(), liveBefore);
+    return std::string(message);
+  };
+  const std::string chosen = refusal(AprioriMinerTesting::Counting::kChoose);
+  EXPECT_NE(chosen.find("needs more than the memory budget of 1 MiB at level "), std::string::npos);
+  EXPECT_EQ(chosen, refusal(AprioriMinerTesting::Counting::kLevelPairs));
+
+  // With room, both ways give every subset of every row.
+  for (auto counting : {AprioriMinerTesting::Counting::kChoose,
+                        AprioriMinerTesting::Counting::kLevelPairs}) {
+    TestTransactionProvider provider(rows, false);
+    AprioriMiner miner(nullptr, uint64_t{64} << 20);
+    AprioriMinerTesting::ForceCounting(miner, counting);
+    miner.Run(1e-9, 0.0, provider);
+    EXPECT_EQ(provider.itemsets.size(), 30u * 4095u);
+  }
 }
 
 }  // namespace

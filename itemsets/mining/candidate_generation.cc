@@ -190,20 +190,29 @@ void JoinChildren(ItemsetTrie& trie, TrieLevelWalk& walk, size_t parent, JoinSta
 }
 
 
-// The join of every parent, building the level or only counting it.
-CandidateStats JoinLevel(ItemsetTrie& trie, uint32_t k, bool build) {
+// The join of the parents [first, end), building the level or only
+// counting it.
+CandidateStats JoinParents(ItemsetTrie& trie, uint32_t k, size_t first, size_t end, bool build) {
   CandidateStats stats;
   JoinState state(trie, k);
   std::vector<uint32_t> siblings;
   TrieLevelWalk walk(trie, state.parentLevel);
-  const size_t parents = trie.LevelSize(state.parentLevel);
-  for (size_t parent = 0; parent < parents; ++parent) {
+  for (size_t parent = first; parent < end; ++parent) {
     JoinChildren(trie, walk, parent, state, siblings, build, stats);
   }
   return stats;
 }
 
+CandidateStats JoinLevel(ItemsetTrie& trie, uint32_t k, bool build) {
+  return JoinParents(trie, k, 0, trie.LevelSize(k - 1), build);
+}
+
 }  // namespace
+
+CandidateStats AppendCandidatesOf(ItemsetTrie& trie, uint32_t k, size_t firstParent,
+                                  size_t endParent) {
+  return JoinParents(trie, k, firstParent, endParent, true);
+}
 
 CandidateStats GenerateCandidates(ItemsetTrie& trie, uint32_t k, uint64_t expected) {
   CandidateStats stats;
@@ -234,6 +243,33 @@ uint64_t CandidateBound(const ItemsetTrie& trie, uint32_t k) {
     bound += children * (children - (children > 0 ? 1 : 0)) / 2;
   }
   return bound;
+}
+
+uint64_t SurelyFrequentPairs(const ItemsetTrie& trie, uint32_t k, double threshold,
+                             uint64_t enough) {
+  if (k < 2 || trie.LevelCount() < k) return 0;
+  uint64_t sure = 0;
+  std::vector<uint32_t> supports;
+  const TrieNode* children = trie.LevelNodes(k);
+  const size_t parents = trie.LevelSize(k - 1);
+  for (size_t parent = 0; parent < parents && sure <= enough; ++parent) {
+    const TrieNodeRef node{k - 1, static_cast<uint32_t>(parent)};
+    const size_t begin = trie.ChildBegin(node);
+    const size_t end = trie.ChildEnd(node);
+    if (end - begin < 2) continue;
+    supports.clear();
+    for (size_t c = begin; c < end; ++c) supports.push_back(children[c].counter);
+    std::sort(supports.begin(), supports.end());
+    // Pairs i < j with supports[i] + supports[j] >= needed, two pointers.
+    const double needed = threshold + trie.Counter(node);
+    size_t low = 0;
+    for (size_t high = supports.size(); high-- > 0;) {
+      while (low < high && double(supports[low]) + supports[high] < needed) ++low;
+      if (low >= high) break;
+      sure += high - low;
+    }
+  }
+  return sure;
 }
 
 bool AllSubsetsFrequent(const ItemsetTrie& trie, const ItemSet& candidate) {

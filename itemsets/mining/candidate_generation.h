@@ -38,6 +38,13 @@ struct CandidateStats {
 // (CountCandidates), so that it is made in one block. REQUIRES: k >= 1.
 CandidateStats GenerateCandidates(ItemsetTrie& trie, uint32_t k, uint64_t expected = 0);
 
+// Appends to the open last level the (k+1)-item candidates under the
+// (k-1)-itemsets [firstParent, endParent) only (as GenerateCandidates
+// does for all of them), starting the runs of their children. For making a
+// level in blocks (scan_counting.h). REQUIRES: k >= 2, level k + 1 open.
+CandidateStats AppendCandidatesOf(ItemsetTrie& trie, uint32_t k, size_t firstParent,
+                                  size_t endParent);
+
 // The number of (k+1)-item candidates GenerateCandidates would append,
 // found by the same join without appending anything: no memory for them is
 // needed. 0 where GenerateCandidates would append nothing. REQUIRES: k >= 2.
@@ -46,6 +53,14 @@ uint64_t CountCandidates(ItemsetTrie& trie, uint32_t k);
 // An upper bound of that number, in one pass over the parents: every pair of
 // children of a (k-1)-itemset. REQUIRES: k >= 2.
 uint64_t CandidateBound(const ItemsetTrie& trie, uint32_t k);
+
+// A lower bound of the number of frequent (k+1)-itemsets, from the
+// supports alone: two children p, q of a (k-1)-itemset P share at least
+// s(P + p) + s(P + q) - s(P) transactions, so the pairs where that reaches
+// the threshold are frequent for sure. Stops counting once past `enough`.
+// REQUIRES: k >= 2.
+uint64_t SurelyFrequentPairs(const ItemsetTrie& trie, uint32_t k, double threshold,
+                             uint64_t enough);
 
 // The downward-closure test as a plain look-up: every subset one item
 // smaller, other than the two that drop one of the two largest items, is

@@ -238,4 +238,18 @@ TEST(CandidateGenerationTest, PruningKeepsCandidatesAtTheThresholdAndFixesTheRun
   EXPECT_EQ(trie->ChildEnd(trie->FindItemset(Set({0, 1}))), 0u);
 }
 
+// Two children of P share at least s(P + p) + s(P + q) - s(P) transactions:
+// the pairs where that reaches the threshold are frequent for sure.
+TEST(CandidateGenerationTest, SurelyFrequentPairsFollowFromTheSupportsAlone) {
+  TrieContents contents;
+  contents[{0}] = 10, contents[{1}] = 9, contents[{2}] = 8, contents[{3}] = 3;
+  contents[{0, 1}] = 9, contents[{0, 2}] = 8, contents[{0, 3}] = 3;
+  contents[{1, 2}] = 7, contents[{1, 3}] = 3;
+  auto trie = BuildTrie(12, contents);
+  EXPECT_EQ(SurelyFrequentPairs(*trie, 2, 5.0, 100), 1u);  // {0, 1, 2}: 9 + 8 - 10
+  EXPECT_EQ(SurelyFrequentPairs(*trie, 2, 1.0, 100), 4u);  // every pair of siblings
+  EXPECT_EQ(SurelyFrequentPairs(*trie, 2, 8.0, 100), 0u);
+  EXPECT_LE(SurelyFrequentPairs(*trie, 2, 5.0, 100), CandidateBound(*trie, 2));
+}
+
 }  // namespace

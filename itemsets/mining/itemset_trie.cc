@@ -73,6 +73,22 @@ size_t ItemsetTrie::CloseLevel() {
   return count;
 }
 
+void ItemsetTrie::DropOpenLevel() {
+  ReleaseCharged(levels_.back(), budget_);
+  levels_.pop_back();
+  openLevel_ = 0;
+}
+
+void ItemsetTrie::AdoptLevel(std::vector<TrieNode>& nodes, uint32_t level) {
+  const size_t count = nodes.size();
+  if (count == nodes.capacity()) ReserveCharged(nodes, count + 1, budget_, level);
+  nodes.push_back(TrieNode{0, 0, 0});  // sentinel
+  levels_.back().back().firstChild = static_cast<uint32_t>(count);
+  levels_.push_back(std::move(nodes));
+  nodes = std::vector<TrieNode>();
+  Trim(levels_.back(), level);
+}
+
 size_t ItemsetTrie::PruneLastLevel(double threshold) {
   const size_t last = levels_.size();
   std::vector<TrieNode>& parents = levels_[last - 2];

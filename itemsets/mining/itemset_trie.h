@@ -76,6 +76,12 @@ class ItemsetTrie {
   // REQUIRES: 1 <= level <= LevelCount(), index < LevelSize(level).
   const TrieNode& Node(uint32_t level, size_t index) const { return levels_[level - 1][index]; }
   TrieNode& Node(uint32_t level, size_t index) { return levels_[level - 1][index]; }
+  // The nodes a level holds now: LevelSize, or for a level still open the
+  // nodes appended so far. REQUIRES: 1 <= level <= LevelCount().
+  size_t NodesHeld(uint32_t level) const {
+    const size_t stored = levels_[level - 1].size();
+    return openLevel_ != 0 && level == levels_.size() ? stored : stored - 1;
+  }
   // The nodes of `level` and, after them, the sentinel.
   const TrieNode* LevelNodes(uint32_t level) const { return levels_[level - 1].data(); }
   TrieNode* LevelNodes(uint32_t level) { return levels_[level - 1].data(); }
@@ -118,6 +124,14 @@ class ItemsetTrie {
   // Closes the open level: adds its sentinel and closes the parent level's
   // last run. An empty level is dropped. Returns its number of nodes.
   size_t CloseLevel();
+  // Empties the open level, keeping its room (the next block of a level
+  // made in blocks), or drops it with its room.
+  void ClearOpenLevel() { levels_.back().clear(); }
+  void DropOpenLevel();
+  // Appends `nodes` (charged to the trie's budget) as level LevelCount() + 1:
+  // the last level's nodes already hold their runs in it. Adds the sentinel
+  // and trims. REQUIRES: `nodes` not empty; no level open.
+  void AdoptLevel(std::vector<TrieNode>& nodes, uint32_t level);
   // Gives back the last level's unused room when it is more than an eighth
   // (a level of candidates gets this when it is pruned).
   void TrimLastLevel();

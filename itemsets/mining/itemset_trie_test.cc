@@ -169,7 +169,7 @@ TEST(ItemsetTrieTest, ScanAndBitsetCountingMatchABruteForceSubsetTest) {
       }
       store.Consolidate();
       auto intersected = BuildTrie(100, c.contents);
-      const TransactionBitsets bitsets(store, shape.items, nullptr, shape.k);
+      TransactionBitsets bitsets(store, shape.items, nullptr, shape.k);
       CountLevelByBitsets(*intersected, shape.k, bitsets, nullptr);
       EXPECT_EQ(CandidateCounters(*intersected, c.candidates), expected) << name;
 

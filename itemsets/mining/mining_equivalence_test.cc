@@ -46,13 +46,16 @@ void TakeProvider(const TestTransactionProvider& provider, Mined& mined) {
   mined.cursor = provider.Cursor();
 }
 
-Mined Mine(const Transactions& transactions, double f, Counting counting) {
+// `blockCandidates` 1: each scanned level made one first item at a time.
+Mined Mine(const Transactions& transactions, double f, Counting counting,
+           uint64_t blockCandidates = 0) {
   TestTransactionProvider provider(transactions);
   std::FILE* out = std::tmpfile();
   {
     StreamSink sink(out);
     AprioriMiner miner(&sink, DefaultMiningMemoryBudget());
     AprioriMinerTesting::ForceCounting(miner, counting);
+    AprioriMinerTesting::ForceBlockCandidates(miner, blockCandidates);
     miner.Run(f, 0.0, provider);
   }
   Mined mined;
@@ -144,11 +147,13 @@ TEST(MiningEquivalenceTest, RandomTablesGiveTheReferenceOutputsEveryWayOfCountin
           RandomTable(++seed, shape.rows, shape.columns, shape.categories, shape.shared);
       for (double f : shape.frequencies) {
         const Mined expected = MineReference(table, f);
-        for (Counting counting : {Counting::kChoose, Counting::kScan, Counting::kBitsets}) {
-          const std::string name = "seed " + std::to_string(seed) + ", f " + std::to_string(f) +
-                                   ", counting " + std::to_string(static_cast<int>(counting));
-          ExpectSame(Mine(table, f, counting), expected, name);
+        const std::string name = "seed " + std::to_string(seed) + ", f " + std::to_string(f);
+        for (Counting counting : {Counting::kChoose, Counting::kScan, Counting::kBitsets,
+                                  Counting::kLevelPairs}) {
+          ExpectSame(Mine(table, f, counting), expected,
+                     name + ", counting " + std::to_string(static_cast<int>(counting)));
         }
+        ExpectSame(Mine(table, f, Counting::kScan, 1), expected, name + ", a block per item");
       }
     }
   }
@@ -170,7 +175,8 @@ TEST(MiningEquivalenceTest, SmallAndDegenerateTables) {
   };
   for (const auto& c : cases) {
     const Mined expected = MineReference(c.table, c.f);
-    for (Counting counting : {Counting::kChoose, Counting::kScan, Counting::kBitsets}) {
+    for (Counting counting :
+         {Counting::kChoose, Counting::kScan, Counting::kBitsets, Counting::kLevelPairs}) {
       ExpectSame(Mine(c.table, c.f, counting), expected, c.name);
     }
   }
@@ -186,7 +192,8 @@ TEST(MiningEquivalenceTest, LargeValuesGiveTheCodesOfSmallOnes) {
       for (uint32_t& value : row) value = 2000000000u + value * 7;
     }
     const Mined expected = MineReference(small, 0.1);
-    for (Counting counting : {Counting::kChoose, Counting::kScan, Counting::kBitsets}) {
+    for (Counting counting :
+         {Counting::kChoose, Counting::kScan, Counting::kBitsets, Counting::kLevelPairs}) {
       const Mined mined = Mine(large, 0.1, counting);
       ExpectSame(mined, expected, "seed " + std::to_string(seed), /*compactCodes=*/true);
       EXPECT_TRUE(mined.codeByValue.empty());  // no table indexed by value
@@ -233,10 +240,13 @@ TEST(MiningEquivalenceTest, FimiFilesGiveTheReferenceOutputs) {
     // trunc(N * f) = t exactly.
     const double f = (anchor.threshold + 0.5) / static_cast<double>(table.size());
     const Mined expected = MineReference(table, f);
-    for (Counting counting : {Counting::kChoose, Counting::kScan, Counting::kBitsets}) {
+    for (Counting counting :
+         {Counting::kChoose, Counting::kScan, Counting::kBitsets, Counting::kLevelPairs}) {
       ExpectSame(Mine(table, f, counting), expected,
                  std::string(anchor.file) + " t " + std::to_string(anchor.threshold));
     }
+    ExpectSame(Mine(table, f, Counting::kScan, 1), expected,
+               std::string(anchor.file) + " t " + std::to_string(anchor.threshold) + " in blocks");
   }
 }
 

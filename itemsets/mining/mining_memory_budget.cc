@@ -1,10 +1,14 @@
 #include "itemsets/mining/mining_memory_budget.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include "itemsets/mining/memory_limits.h"
+#include "itemsets/mining/support_threshold.h"
 
 namespace {
 
@@ -49,6 +53,36 @@ MiningMemoryExhausted::MiningMemoryExhausted(uint64_t threshold, double minimumF
                 " (%g of %u transactions) needs more than the memory budget of %s at level %u; "
                 "raise the minimum support\n",
                 threshold, minimumFrequency, transactions, budgetText, level);
+}
+
+void MiningMemoryExhausted::AppendSuggestion(uint64_t lowestThreshold, uint32_t transactions) {
+  const size_t used = std::strlen(message_);
+  char* const end = message_ + used;
+  const size_t room = sizeof message_ - used;
+  if (lowestThreshold > transactions) {
+    std::snprintf(end, room,
+                  "(the itemsets counted so far do not fit at any minimum support)\n");
+    return;
+  }
+  // The shortest fraction that gives at least that threshold.
+  const double exact = static_cast<double>(lowestThreshold) / transactions;
+  // Rounded to the nearest, or else up, at the fewest digits that still
+  // give it.
+  char fraction[32];
+  auto gives = [&](double value, int digits) {
+    std::snprintf(fraction, sizeof fraction, "%.*g", digits, value);
+    return SupportThreshold(transactions, std::strtod(fraction, nullptr)) >= lowestThreshold;
+  };
+  for (int digits = 2; digits <= 17; ++digits) {
+    if (gives(exact, digits)) break;
+    const double scale = std::pow(10.0, digits - 1 - std::floor(std::log10(exact)));
+    if (gives(std::ceil(exact * scale) / scale, digits)) break;
+  }
+  std::snprintf(end, room,
+                "at least to %s: below a support of %" PRIu64
+                " of %u transactions the itemsets counted so far alone do not fit (a lower bound; "
+                "the levels not counted yet can only need more)\n",
+                fraction, lowestThreshold, transactions);
 }
 
 void MiningMemoryBudget::Charge(uint64_t bytes, uint32_t level) {

@@ -27,7 +27,8 @@ uint64_t MiningMemoryBudgetFor(const MemoryLimits& limits);
 
 // Thrown when the budget is exhausted. what() is the whole message, e.g.
 // "mining at a minimum support of 1 (0.0001 of 8124 transactions) needs more
-// than the memory budget of 6 GiB at level 5; raise the minimum support\n".
+// than the memory budget of 6 GiB at level 5; raise the minimum support\n",
+// and the miner adds a line with a support to try (AppendSuggestion).
 // Holds its text in place: no allocation while it travels.
 class MiningMemoryExhausted : public std::exception {
  public:
@@ -35,8 +36,13 @@ class MiningMemoryExhausted : public std::exception {
                         uint64_t budget, uint32_t level);
   const char* what() const noexcept override { return message_; }
 
+  // Appends the line that suggests a support: below `lowestThreshold` (of
+  // `transactions`) the itemsets counted so far alone pass the budget, a
+  // lower bound of what fits; above `transactions`, none fits.
+  void AppendSuggestion(uint64_t lowestThreshold, uint32_t transactions);
+
  private:
-  char message_[240];
+  char message_[512];
 };
 
 class MiningMemoryBudget {

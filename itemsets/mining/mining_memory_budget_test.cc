@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "itemsets/mining/memory_limits.h"
+#include "itemsets/mining/support_histogram.h"
 
 namespace {
 
@@ -75,6 +76,46 @@ TEST(MiningMemoryBudget, GrowthIsChargedAtItsPeak) {
   ReserveCharged(more, 61, &roomy, 3);
   EXPECT_EQ(roomy.InUse(), 720u);
   EXPECT_GE(more.capacity(), 90u);
+}
+
+// The support a refusal suggests: the lowest threshold at which the
+// itemsets counted so far fit, binned above 2^20 transactions (then the
+// edge below, still a lower bound), and its text.
+TEST(MiningMemoryBudget, TheRefusalSuggestsTheLowestSupportAtWhichTheCountedItemsetsFit) {
+  SupportHistogram exact(200);
+  for (int i = 0; i < 100; ++i) exact.Add(5);
+  for (int i = 0; i < 10; ++i) exact.Add(50);
+  EXPECT_EQ(exact.LowestFitting(2, 28, 0, 28 * 10), 6u);     // the ten of support 50 fit
+  EXPECT_EQ(exact.LowestFitting(2, 28, 0, 28 * 110), 3u);    // all fit: one above t
+  EXPECT_EQ(exact.LowestFitting(2, 28, 0, 27), 51u);         // none of them fits
+  EXPECT_EQ(exact.LowestFitting(2, 28, 300, 200), 201u);     // nothing fits at all
+
+  SupportHistogram binned(3000000);
+  for (int i = 0; i < 1000; ++i) binned.Add(1000000);
+  const uint64_t bound = binned.LowestFitting(1, 28, 0, 28 * 999);
+  EXPECT_LE(bound, 1000001u);
+  EXPECT_GT(bound, 999990u);
+
+  const struct {
+    uint64_t lowest;
+    uint32_t transactions;
+    const char* line;
+  } texts[] = {
+      {7, 200,
+       "at least to 0.035: below a support of 7 of 200 transactions the itemsets counted so far "
+       "alone do not fit (a lower bound; the levels not counted yet can only need more)\n"},
+      // 4 / 9 rounded to the nearest would give 3.
+      {4, 9,
+       "at least to 0.45: below a support of 4 of 9 transactions the itemsets counted so far "
+       "alone do not fit (a lower bound; the levels not counted yet can only need more)\n"},
+      {201, 200, "(the itemsets counted so far do not fit at any minimum support)\n"},
+  };
+  for (const auto& t : texts) {
+    MiningMemoryExhausted exhausted(2, 0.01, t.transactions, uint64_t{6} << 30, 7);
+    const std::string first = exhausted.what();
+    exhausted.AppendSuggestion(t.lowest, t.transactions);
+    EXPECT_EQ(std::string(exhausted.what()), first + t.line);
+  }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@ constexpr uint32_t kLevel = 2;
 void CountFrequentPairs(ItemsetTrie& trie, const TransactionMultiset& transactions,
                         double threshold, MiningMemoryBudget* budget) {
   const size_t items = trie.LevelSize(1);
-  // Where each item occurs with a later item: (entry, position) runs by item.
+  // Where each item occurs with a later item: entry runs by item (the
+  // item's place in the entry is searched again, not stored: it would
+  // double these runs, the largest block of the pass).
   std::vector<size_t> runStart;
   ReserveCharged(runStart, items + 1, budget, kLevel);
   runStart.assign(items + 1, 0);
@@ -23,20 +25,15 @@ void CountFrequentPairs(ItemsetTrie& trie, const TransactionMultiset& transactio
   }
   for (size_t i = 0; i < items; ++i) runStart[i + 1] += runStart[i];
   std::vector<uint32_t> entryOf;
-  std::vector<uint32_t> positionOf;
   ReserveCharged(entryOf, occurrences, budget, kLevel);
-  ReserveCharged(positionOf, occurrences, budget, kLevel);
   entryOf.resize(occurrences);
-  positionOf.resize(occurrences);
   {
     std::vector<size_t> next(runStart.begin(), runStart.end() - 1);
     for (size_t e = 0; e < transactions.Size(); ++e) {
       const uint32_t* codes = transactions.Codes(e);
       const size_t length = transactions.Length(e);
       for (size_t p = 0; p + 1 < length; ++p) {
-        const size_t at = next[codes[p]]++;
-        entryOf[at] = static_cast<uint32_t>(e);
-        positionOf[at] = static_cast<uint32_t>(p);
+        entryOf[next[codes[p]]++] = static_cast<uint32_t>(e);
       }
     }
   }
@@ -55,7 +52,8 @@ void CountFrequentPairs(ItemsetTrie& trie, const TransactionMultiset& transactio
       const uint32_t* codes = transactions.Codes(e);
       const size_t length = transactions.Length(e);
       const uint32_t multiplicity = transactions.Multiplicity(e);
-      for (size_t q = positionOf[at] + 1; q < length; ++q) {
+      const size_t position = std::lower_bound(codes, codes + length, i) - codes;
+      for (size_t q = position + 1; q < length; ++q) {
         const uint32_t j = codes[q];
         if (row[j] == 0) touched.push_back(j);
         row[j] += multiplicity;
@@ -83,6 +81,5 @@ void CountFrequentPairs(ItemsetTrie& trie, const TransactionMultiset& transactio
   ReleaseCharged(row, budget);
   ReleaseCharged(touched, budget);
   ReleaseCharged(entryOf, budget);
-  ReleaseCharged(positionOf, budget);
   ReleaseCharged(runStart, budget);
 }

@@ -1,0 +1,31 @@
+// Growing every level from 3 on at once, depth first (Eclat over bit sets):
+// the children of a k-itemset X are its frequent extensions X + {q}, one
+// for each later sibling q whose pair with X reaches the threshold. Each
+// class (the children of one itemset) holds its members' transaction sets
+// packed onto the transactions of their parent alone, so a pair is one AND
+// and popcount over the parent's support in bits, and a member's own class
+// is packed from those words, never from the whole store again.
+//
+// Visiting the itemsets depth first in lexicographic order visits each
+// level's nodes in the order of the level, so every level is appended in
+// its final order, each node's children one run after the nodes before:
+// the trie comes out as the level-wise miner makes it (candidate
+// generation, counting and pruning keep exactly the frequent itemsets),
+// without a candidate ever being made.
+#pragma once
+
+#include <cstdint>
+
+#include "core/interruption.h"
+#include "itemsets/mining/itemset_trie.h"
+#include "itemsets/mining/mining_memory_budget.h"
+#include "itemsets/mining/vertical_counting.h"
+
+// Appends levels 3 and on (every frequent itemset of 3 items or more) and
+// returns the trie's level count. `budget` is charged at the level that
+// grows; past it MiningMemoryExhausted leaves the trie with its levels 1
+// and 2 only. The interruption is asked once per frequent item.
+// REQUIRES: trie.LevelCount() == 2; the bitsets cover every item.
+uint32_t GrowLevelsDepthFirst(ItemsetTrie& trie, const TransactionBitsets& bitsets,
+                              double threshold, MiningMemoryBudget* budget,
+                              Interruption* interruption);
