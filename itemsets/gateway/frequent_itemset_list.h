@@ -34,6 +34,12 @@ class FrequentItemsetList {
   template <class Visitor>
   void ForEach(Visitor&& visit) const;
 
+  // Steps through the itemsets in arrival order, one Next() at a time, and
+  // tells how many leading items each shares with the one before (what a
+  // walk that keeps work per prefix can keep). Any number of readers may
+  // go through one list at once.
+  class Reader;
+
   // Payload bytes of the storage.
   uint64_t MemoryBytes() const;
 
@@ -73,20 +79,50 @@ class FrequentItemsetList {
   std::vector<uint32_t> last_;  // the previous itemset, for the next Add
 };
 
+class FrequentItemsetList::Reader {
+ public:
+  // Stands before the first itemset. REQUIRES: `list` outlives the reader
+  // and gets no itemset meanwhile.
+  explicit Reader(const FrequentItemsetList& list) : list_(list), items_(list.largest_) {}
+
+  // Moves to the next itemset; false, and nothing read, past the last.
+  bool Next() {
+    if (next_ == list_.count_) return false;
+    const uint32_t shape = list_.shapes_[next_];
+    size_ = shape & 0xFFFF;
+    shared_ = shape >> 16;
+    if (shape == kLongShape) {
+      size_ = list_.longShapes_[longShape_++];
+      shared_ = list_.longShapes_[longShape_++];
+    }
+    for (size_t j = shared_; j < size_; ++j) items_[j] = list_.tails_[tail_++];
+    support_ = list_.supports_[next_];
+    ++next_;
+    return true;
+  }
+
+  // The current itemset. REQUIRES: the last Next() returned true.
+  const uint32_t* Items() const { return items_.data(); }
+  size_t Size() const { return size_; }
+  // Its leading items that are the previous itemset's too (0 for the first).
+  size_t Shared() const { return shared_; }
+  int32_t Support() const { return support_; }
+  // Its place in the list, from 0.
+  size_t Index() const { return next_ - 1; }
+
+ private:
+  const FrequentItemsetList& list_;
+  std::vector<uint32_t> items_;
+  size_t next_ = 0;
+  size_t tail_ = 0;
+  size_t longShape_ = 0;
+  size_t size_ = 0;
+  size_t shared_ = 0;
+  int32_t support_ = 0;
+};
+
 template <class Visitor>
 void FrequentItemsetList::ForEach(Visitor&& visit) const {
-  std::vector<uint32_t> items(largest_);
-  size_t tail = 0;
-  size_t longShape = 0;
-  for (size_t i = 0; i < count_; ++i) {
-    const uint32_t shape = shapes_[i];
-    size_t size = shape & 0xFFFF;
-    size_t shared = shape >> 16;
-    if (shape == kLongShape) {
-      size = longShapes_[longShape++];
-      shared = longShapes_[longShape++];
-    }
-    for (size_t j = shared; j < size; ++j) items[j] = tails_[tail++];
-    visit(static_cast<const uint32_t*>(items.data()), size, supports_[i]);
-  }
+  Reader reader(*this);
+  while (reader.Next()) visit(reader.Items(), reader.Size(), reader.Support());
 }

@@ -28,4 +28,5 @@ struct ScoreResult {
   bool logEnabled = false;
   TextSink* progress = nullptr;  // the miner's progress lines (null: none)
   Interruption* interruption = nullptr;  // asked between the miner's levels
+  int threads = 1;  // worker threads for the scores (every count gives the same bits)
 };

@@ -1,12 +1,17 @@
 #include "itemsets/scoring/fpof_scoring.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "itemsets/mining/apriori_miner.h"
 #include "itemsets/mining/contained_itemsets.h"
 #include "itemsets/mining/item_set.h"
 #include "itemsets/mining/itemset_trie.h"
+#include "itemsets/scoring/itemset_bitset_walk.h"
 #include "itemsets/scoring/itemset_trace.h"
+#include "itemsets/scoring/record_rows.h"
+#include "itemsets/scoring/row_parts.h"
+#include "itemsets/scoring/row_term_adds.h"
 #include "core/flag_most_extreme.h"
 
 namespace {
@@ -36,6 +41,59 @@ void ScoreAndTrace(RunLog& log, const TessarAprioriDataProvider& provider,
   });
 }
 
+// Whether bit sets over the rows beat the walk through the trie: the sets
+// cost a few word operations per itemset and 64 rows, the walk about a
+// term's time per contained itemset (the sum of the supports) and more
+// per child it looks at. Dense tables go to the sets, sparse ones (many
+// items, itemsets in few records) to the walk.
+bool BitsetsPay(const FrequentItemsetList& itemsets, size_t rows) {
+  double contained = 0.0;
+  itemsets.ForEach([&](const uint32_t*, size_t, int32_t support) { contained += support; });
+  const double words = static_cast<double>(itemsets.Size()) * static_cast<double>((rows + 63) / 64);
+  return words <= 4.0 * contained;
+}
+
+// sums[row] = 0.0 plus terms[support] of every itemset the row contains,
+// in list order, by bit sets over blocks of rows.
+void SumByBitsets(const FrequentItemsetList& itemsets, const RecordRows& rows,
+                  const double* terms, int threads, double* sums) {
+  const size_t largest = itemsets.LargestSize();
+  const size_t blockRows = ItemsetBitsetWalk::BlockRows(rows.ItemCount(), largest);
+  const size_t parts = RowPartCount(threads, rows.RowCount(), 64);
+  const RowTermAdder add = FastestRowTermAdder();
+  ForEachRowPart(parts, rows.RowCount(), [&](size_t, size_t first, size_t count) {
+    const size_t most = std::min(blockRows, count);
+    ItemsetBitsetWalk walk(rows.ItemCount(), largest, most);
+    // Whole words of rows: the adder may touch every row of a word.
+    std::vector<double> block((most + 63) / 64 * 64);
+    for (size_t start = first; start < first + count; start += blockRows) {
+      const size_t size = std::min(blockRows, first + count - start);
+      walk.Load(rows, start, size);
+      std::fill(block.begin(), block.end(), 0.0);
+      walk.Run(
+          itemsets, [](size_t) { return false; },
+          [&](size_t, size_t, int32_t support, const uint64_t* words, size_t lo, size_t hi) {
+            // Each row's terms arrive one at a time in list order: the sums
+            // come out bit for bit those of the literal test.
+            add(block.data(), words, lo, hi, terms[support]);
+          });
+      std::copy(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(size), sums + start);
+    }
+  });
+}
+
+// The same sums by the walk over the contained itemsets of the trie.
+void SumByTrie(const ItemsetTrie& trie, const RecordRows& rows, const double* terms,
+               int threads, double* sums) {
+  const size_t parts = RowPartCount(threads, rows.RowCount(), 64);
+  ForEachRowPart(parts, rows.RowCount(), [&](size_t, size_t first, size_t count) {
+    ContainedItemsets contained(trie);
+    for (size_t row = first; row < first + count; ++row) {
+      sums[row] = contained.SumOfTerms(rows.Codes(row), rows.Length(row), terms);
+    }
+  });
+}
+
 }  // namespace
 
 bool ScoreFPOF(ScoreResult& result, TessarAprioriDataProvider& provider, double minimumFrequency,
@@ -59,30 +117,32 @@ bool ScoreFPOF(ScoreResult& result, TessarAprioriDataProvider& provider, double 
     itemset_scoring::WriteItemsetDump(log, provider, itemsets);
   }
 
-  // Without a trace only the itemsets a record contains are visited, in
-  // list order (the trie's levels are the list), so each sum adds the
-  // same terms in the same order as the literal test of every itemset.
-  // A term depends on the support alone: one division per support value.
-  const ItemsetTrie& trie = *miner.GetTrie();
-  ContainedItemsets contained(trie);
-  std::vector<double> terms(size_t(trie.RootCounter()) + 1);
   const double records = static_cast<double>(n);
-  for (size_t s = 0; s < terms.size(); ++s) terms[s] = static_cast<double>(s) / records;
-  std::vector<uint32_t> codes;
-
   double* scores = result.scores.data();
   const double itemsetCount = static_cast<double>(itemsets.Size());
-  for (int32_t r = 0; provider.NextTransaction(transaction) != 0; ++r) {
-    double score = 0.0;
-    if (log.IsOpen()) {
+  if (log.IsOpen()) {
+    for (int32_t r = 0; provider.NextTransaction(transaction) != 0; ++r) {
+      double score = 0.0;
       itemset_scoring::WriteTransactionLine(log, transaction);
       ScoreAndTrace(log, provider, itemsets, transaction, records, score);
-    } else {
-      provider.RecodeTransaction(transaction, codes);
-      score = contained.SumOfTerms(codes.data(), codes.size(), terms.data());
+      scores[r] = score / itemsetCount;
+      log.Printf("Final FPOF: %f\n\n", scores[r]);
     }
-    scores[r] = score / itemsetCount;
-    if (log.IsOpen()) log.Printf("Final FPOF: %f\n\n", scores[r]);
+  } else {
+    // Without a trace only the itemsets a record contains add their terms,
+    // in list order, and records with the same frequent items are summed
+    // once. A term depends on the support alone: one division per support
+    // value.
+    const RecordRows rows = ReadRecordRows(provider);
+    std::vector<double> terms(size_t(n) + 1);
+    for (size_t s = 0; s < terms.size(); ++s) terms[s] = static_cast<double>(s) / records;
+    std::vector<double> sums(rows.RowCount(), 0.0);
+    if (BitsetsPay(itemsets, rows.RowCount())) {
+      SumByBitsets(itemsets, rows, terms.data(), result.threads, sums.data());
+    } else {
+      SumByTrie(*miner.GetTrie(), rows, terms.data(), result.threads, sums.data());
+    }
+    for (int32_t r = 0; r < n; ++r) scores[r] = sums[rows.RowOf(size_t(r))] / itemsetCount;
   }
 
   FlagMostExtreme(scores, static_cast<size_t>(n), k, ScoreDirection::kLowerIsOutlying,

@@ -1,0 +1,49 @@
+#include "itemsets/scoring/itemset_bitset_walk.h"
+
+ItemsetBitsetWalk::ItemsetBitsetWalk(size_t itemCount, size_t largest, size_t maxRows)
+    : maxWords_((maxRows + 63) / 64),
+      itemBits_(itemCount * maxWords_, 0),
+      itemLo_(itemCount, 0),
+      itemHi_(itemCount, 0),
+      stackBits_((largest + 1) * maxWords_, 0),
+      level_(largest + 1, nullptr),
+      lo_(largest + 1, 0),
+      hi_(largest + 1, 0) {}
+
+size_t ItemsetBitsetWalk::BlockRows(size_t itemCount, size_t largest) {
+  constexpr size_t kBytes = size_t{1} << 20;
+  const size_t words = kBytes / (8 * (itemCount + largest + 1));
+  return 64 * std::min<size_t>(256, std::max<size_t>(1, words));
+}
+
+void ItemsetBitsetWalk::Load(const RecordRows& rows, size_t first, size_t count) {
+  // Clear what the last block left, only where it left anything.
+  for (size_t item = 0; item < itemLo_.size(); ++item) {
+    uint64_t* bits = itemBits_.data() + item * maxWords_;
+    for (uint32_t w = itemLo_[item]; w < itemHi_[item]; ++w) bits[w] = 0;
+    itemLo_[item] = UINT32_MAX;
+    itemHi_[item] = 0;
+  }
+  words_ = (count + 63) / 64;
+  for (size_t r = 0; r < count; ++r) {
+    const uint32_t* codes = rows.Codes(first + r);
+    const size_t length = rows.Length(first + r);
+    const uint32_t w = static_cast<uint32_t>(r / 64);
+    for (size_t i = 0; i < length; ++i) {
+      const uint32_t item = codes[i];
+      itemBits_[size_t(item) * maxWords_ + w] |= uint64_t{1} << (r % 64);
+      itemLo_[item] = std::min(itemLo_[item], w);
+      itemHi_[item] = std::max(itemHi_[item], w + 1);
+    }
+  }
+  for (size_t item = 0; item < itemLo_.size(); ++item) {
+    if (itemLo_[item] >= itemHi_[item]) itemLo_[item] = itemHi_[item] = 0;
+  }
+  // Level 0, the empty prefix: every row of the block.
+  uint64_t* all = stackBits_.data();
+  for (size_t w = 0; w < words_; ++w) all[w] = ~uint64_t{0};
+  if (count % 64 != 0) all[words_ - 1] = (uint64_t{1} << (count % 64)) - 1;
+  level_[0] = all;
+  lo_[0] = 0;
+  hi_[0] = static_cast<uint32_t>(words_);
+}

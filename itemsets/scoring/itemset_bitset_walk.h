@@ -1,0 +1,110 @@
+// ItemsetBitsetWalk: the rows (record_rows.h) of a block that contain each
+// frequent itemset, as a bit set, for the itemsets of a list in list order.
+// An itemset's set is its prefix's set ANDed with its last item's, and the
+// sets of the current itemset's prefixes are kept on a stack, so an itemset
+// that shares all but its last item with the one before costs one AND over
+// the words where both have rows. A score then costs a bit scan per
+// contained itemset instead of a walk through a trie per record.
+//
+// Bit b of word w stands for row first + 64 w + b of the loaded block.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "itemsets/gateway/frequent_itemset_list.h"
+#include "itemsets/scoring/record_rows.h"
+
+class ItemsetBitsetWalk {
+ public:
+  // Room for blocks of up to `maxRows` rows whose codes lie below
+  // `itemCount`, and for itemsets of up to `largest` items. Every buffer is
+  // allocated here; loading and walking allocate nothing but the list
+  // reader of each Run.
+  ItemsetBitsetWalk(size_t itemCount, size_t largest, size_t maxRows);
+
+  // The rows of a block for `itemCount` items: as many as keep the item
+  // sets and the prefix stack within about a megabyte (a core's cache),
+  // from 64 to 16384.
+  static size_t BlockRows(size_t itemCount, size_t largest);
+
+  // Makes rows [first, first + count) of `rows` the block.
+  // REQUIRES: count <= maxRows; every code of those rows below itemCount.
+  void Load(const RecordRows& rows, size_t first, size_t count);
+
+  // For every itemset of `list` in order: when sameAsPrefix(index) holds,
+  // the itemset is taken to be in the very rows of its prefix (its first
+  // size - 1 items) and is neither computed nor visited; otherwise
+  // visit(ordinal, size, support, words, lo, hi) is called when some row of
+  // the block contains it, its rows being the set bits of words[lo..hi)
+  // (the words outside are zero). `ordinal` counts the itemsets not skipped
+  // so far, from 0, whether visited or not.
+  // REQUIRES: every code of the list below itemCount and no itemset larger
+  // than `largest`; an itemset of size 1 is never sameAsPrefix.
+  template <class SameAsPrefix, class Visit>
+  void Run(const FrequentItemsetList& list, SameAsPrefix&& sameAsPrefix, Visit&& visit);
+
+ private:
+  // The set of stack level `depth` as level depth - 1's ANDed with `item`'s.
+  void Extend(size_t depth, uint32_t item);
+
+  size_t maxWords_;
+  size_t words_ = 0;  // of the loaded block
+  std::vector<uint64_t> itemBits_;  // itemCount x maxWords_
+  std::vector<uint32_t> itemLo_;    // per item, its first and past-last non-zero word
+  std::vector<uint32_t> itemHi_;
+  std::vector<uint64_t> stackBits_;  // (largest + 1) x maxWords_; level 0: every row
+  std::vector<const uint64_t*> level_;  // the set of each stack level (may be a lower one's)
+  std::vector<uint32_t> lo_;
+  std::vector<uint32_t> hi_;
+};
+
+inline void ItemsetBitsetWalk::Extend(size_t depth, uint32_t item) {
+  const uint32_t lo = std::max(lo_[depth - 1], itemLo_[item]);
+  const uint32_t hi = std::min(hi_[depth - 1], itemHi_[item]);
+  uint64_t* __restrict out = stackBits_.data() + depth * maxWords_;
+  level_[depth] = out;
+  if (lo >= hi) {
+    lo_[depth] = hi_[depth] = 0;
+    return;
+  }
+  const uint64_t* __restrict a = level_[depth - 1];
+  const uint64_t* __restrict b = itemBits_.data() + size_t(item) * maxWords_;
+  for (uint32_t w = lo; w < hi; ++w) out[w] = a[w] & b[w];
+  uint32_t first = lo;
+  uint32_t last = hi;
+  while (first < last && out[first] == 0) ++first;
+  while (last > first && out[last - 1] == 0) --last;
+  if (first == last) first = last = 0;
+  lo_[depth] = first;
+  hi_[depth] = last;
+}
+
+template <class SameAsPrefix, class Visit>
+void ItemsetBitsetWalk::Run(const FrequentItemsetList& list, SameAsPrefix&& sameAsPrefix,
+                            Visit&& visit) {
+  FrequentItemsetList::Reader reader(list);
+  size_t ordinal = 0;
+  while (reader.Next()) {
+    const size_t size = reader.Size();
+    const uint32_t* items = reader.Items();
+    // Levels up to the shared items still hold this itemset's prefixes.
+    for (size_t depth = reader.Shared() + 1; depth < size; ++depth) Extend(depth, items[depth - 1]);
+    if (sameAsPrefix(reader.Index())) {
+      if (reader.Shared() < size) {
+        level_[size] = level_[size - 1];
+        lo_[size] = lo_[size - 1];
+        hi_[size] = hi_[size - 1];
+      }
+      continue;
+    }
+    if (reader.Shared() < size) Extend(size, items[size - 1]);
+    if (lo_[size] < hi_[size]) {
+      visit(ordinal, size, reader.Support(), static_cast<const uint64_t*>(level_[size]),
+            size_t{lo_[size]}, size_t{hi_[size]});
+    }
+    ++ordinal;
+  }
+}

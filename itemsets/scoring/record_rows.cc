@@ -1,0 +1,59 @@
+#include "itemsets/scoring/record_rows.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "itemsets/gateway/apriori_data_provider.h"
+#include "itemsets/mining/item_set.h"
+
+void RecordRows::Add(const uint32_t* codes, size_t count) {
+  recordCodes_.insert(recordCodes_.end(), codes, codes + count);
+  recordStarts_.push_back(recordCodes_.size());
+}
+
+void RecordRows::Finish() {
+  const size_t records = recordStarts_.size() - 1;
+  const uint32_t* codes = recordCodes_.data();
+  const size_t* starts = recordStarts_.data();
+  // From the largest code down, the larger code first; a record that runs
+  // out first goes after the longer one.
+  auto before = [&](uint32_t a, uint32_t b) {
+    size_t i = starts[a + 1];
+    size_t j = starts[b + 1];
+    while (i > starts[a] && j > starts[b]) {
+      --i;
+      --j;
+      if (codes[i] != codes[j]) return codes[i] > codes[j];
+    }
+    return i > starts[a] && j == starts[b];
+  };
+  std::vector<uint32_t> order(records);
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), before);
+
+  rowOf_.assign(records, 0);
+  rowCodes_.reserve(recordCodes_.size());
+  for (size_t i = 0; i < records; ++i) {
+    const uint32_t record = order[i];
+    if (i == 0 || before(order[i - 1], record)) {
+      rowCodes_.insert(rowCodes_.end(), codes + starts[record], codes + starts[record + 1]);
+      rowStarts_.push_back(rowCodes_.size());
+    }
+    rowOf_[record] = static_cast<uint32_t>(rowStarts_.size() - 2);
+  }
+  for (uint32_t code : rowCodes_) itemCount_ = std::max<size_t>(itemCount_, size_t(code) + 1);
+  std::vector<uint32_t>().swap(recordCodes_);
+  std::vector<size_t>().swap(recordStarts_);
+}
+
+RecordRows ReadRecordRows(IAprioriDataProvider& provider) {
+  RecordRows rows;
+  ItemSet transaction;
+  std::vector<uint32_t> codes;
+  while (provider.NextTransaction(transaction) != 0) {
+    provider.RecodeTransaction(transaction, codes);
+    rows.Add(codes.data(), codes.size());
+  }
+  rows.Finish();
+  return rows;
+}

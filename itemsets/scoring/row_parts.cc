@@ -1,0 +1,39 @@
+#include "itemsets/scoring/row_parts.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <vector>
+
+size_t RowPartCount(int threads, size_t rows, size_t leastRows) {
+  if (threads <= 1) return 1;
+  const size_t most = std::max<size_t>(1, rows / std::max<size_t>(1, leastRows));
+  return std::min(static_cast<size_t>(threads), most);
+}
+
+void ForEachRowPart(size_t parts, size_t rows,
+                    const std::function<void(size_t part, size_t first, size_t count)>& work) {
+  auto first = [&](size_t part) { return rows * part / parts; };
+  std::vector<std::exception_ptr> failures(parts);
+  auto run = [&](size_t part) {
+    try {
+      work(part, first(part), first(part + 1) - first(part));
+    } catch (...) {
+      failures[part] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  size_t started = 1;
+  try {
+    threads.reserve(parts - 1);
+    for (; started < parts; ++started) threads.emplace_back(run, started);
+  } catch (...) {
+    // No more threads to be had: the calling thread takes the rest.
+  }
+  run(0);
+  for (size_t part = started; part < parts; ++part) run(part);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}

@@ -1,0 +1,55 @@
+#include "itemsets/scoring/row_term_adds.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KORVATH_HAVE_AVX2_PATH 1
+#else
+#define KORVATH_HAVE_AVX2_PATH 0
+#endif
+
+void AddTermToRows(double* sums, const uint64_t* words, size_t lo, size_t hi, double term) {
+  for (size_t w = lo; w < hi; ++w) {
+    double* at = sums + 64 * w;
+    for (uint64_t x = words[w]; x != 0; x &= x - 1) at[__builtin_ctzll(x)] += term;
+  }
+}
+
+#if KORVATH_HAVE_AVX2_PATH
+namespace {
+
+__attribute__((target("avx2"))) void AddTermToRowsAvx2(double* sums, const uint64_t* words,
+                                                        size_t lo, size_t hi, double term) {
+  const __m256d terms = _mm256_set1_pd(term);
+  for (size_t w = lo; w < hi; ++w) {
+    const uint64_t x = words[w];
+    if (x == 0) continue;
+    double* at = sums + 64 * w;
+    if (x == ~uint64_t{0}) {
+      for (size_t q = 0; q < 16; ++q) {
+        _mm256_storeu_pd(at + 4 * q, _mm256_add_pd(_mm256_loadu_pd(at + 4 * q), terms));
+      }
+      continue;
+    }
+    // Lane j of nibble q holds bit 4 q + j of the word: all ones where it
+    // is set, so the term passes, else +0.0.
+    __m256i bits = _mm256_srlv_epi64(_mm256_set1_epi64x(static_cast<long long>(x)),
+                                     _mm256_set_epi64x(3, 2, 1, 0));
+    const __m256i one = _mm256_set1_epi64x(1);
+    for (size_t q = 0; q < 16; ++q) {
+      const __m256i set = _mm256_cmpeq_epi64(_mm256_and_si256(bits, one), one);
+      const __m256d add = _mm256_and_pd(_mm256_castsi256_pd(set), terms);
+      _mm256_storeu_pd(at + 4 * q, _mm256_add_pd(_mm256_loadu_pd(at + 4 * q), add));
+      bits = _mm256_srli_epi64(bits, 4);
+    }
+  }
+}
+
+}  // namespace
+#endif
+
+RowTermAdder FastestRowTermAdder() {
+#if KORVATH_HAVE_AVX2_PATH
+  if (__builtin_cpu_supports("avx2")) return AddTermToRowsAvx2;
+#endif
+  return AddTermToRows;
+}

@@ -1,0 +1,44 @@
+// SameRecordGroups: the frequent itemsets of a list in groups that are
+// contained in the very same records, as far as the supports tell. An
+// itemset whose support equals its prefix's (its items but the last) lies
+// in every record of that prefix, since no record holds the itemset without
+// the prefix: it joins the prefix's group. Every other itemset starts a
+// group of its own. So an itemset and its perfect extensions, added one at
+// a time in code order, make one group, and each itemset is in exactly one.
+//
+// A count of contained itemsets per record and size (Otey's score) then
+// takes one bit set per group, weighted by its members of each size,
+// instead of one per itemset.
+//
+// Groups are numbered from 0 in the list order of the itemsets that start
+// them. A prefix is looked for one size down, in the list's order by size
+// and then by codes (the miner's); in a list of another order an itemset
+// whose prefix is not found starts a group, which costs time, not counts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "itemsets/gateway/frequent_itemset_list.h"
+
+class SameRecordGroups {
+ public:
+  // Groups the itemsets of `list`, whose supports must be their record
+  // counts.
+  explicit SameRecordGroups(const FrequentItemsetList& list);
+
+  // Whether itemset `index` (its place in the list) joined its prefix's
+  // group.
+  bool SameAsPrefix(size_t index) const { return (joined_[index / 64] >> (index % 64)) & 1; }
+  size_t GroupCount() const { return groups_; }
+  // The members of `group` of each size s, at [s - 1] for s = 1..Largest().
+  const uint32_t* Members(size_t group) const { return members_.data() + group * largest_; }
+  size_t Largest() const { return largest_; }
+
+ private:
+  size_t largest_;
+  size_t groups_ = 0;
+  std::vector<uint64_t> joined_;   // a bit per itemset
+  std::vector<uint32_t> members_;  // GroupCount() x largest_
+};
