@@ -3,6 +3,7 @@
 // taken from any real host.
 #include "host/standalone/standalone_host.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -32,8 +33,9 @@ struct alignas(16) BlockHeader {
   uint64_t size;
 };
 
-long liveBlocks = 0;
-uint64_t requests = 0;
+// Atomic: a scorer's worker threads allocate too.
+std::atomic<long> liveBlocks{0};
+std::atomic<uint64_t> requests{0};
 uint64_t failAt = 0;
 uint64_t throwAt = 0;
 standalone::PrintSink printSink = standalone::PrintSink::kCapture;
@@ -150,9 +152,9 @@ void mxDestroyArray(mxArray* array) {
 }
 
 void* mxMalloc(size_t n) {
-  ++requests;
-  if (failAt != 0 && requests == failAt) return nullptr;
-  if (throwAt != 0 && requests == throwAt) {
+  const uint64_t request = ++requests;
+  if (failAt != 0 && request == failAt) return nullptr;
+  if (throwAt != 0 && request == throwAt) {
     throw std::out_of_range("injected failure in the host allocator");
   }
   auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + n));

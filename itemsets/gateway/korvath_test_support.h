@@ -121,9 +121,10 @@ using Scorer = bool (*)(ScoreResult&, TessarAprioriDataProvider&, double, int32_
 // Runs `scorer` over `matrix` in a scratch folder, with the miner's progress
 // kept off the test output and the record fields preset to -7 so that a
 // routine that leaves them alone shows it. Counts the host blocks that the
-// run (result record, provider, routine) leaves live.
+// run (result record, provider, routine) leaves live. `threads` is the
+// result record's thread count.
 inline Scored RunScorer(Scorer scorer, const mxArray* matrix, double minimumFrequency, int32_t k,
-                        bool logEnabled, const char* logPrefix) {
+                        bool logEnabled, const char* logPrefix, int threads = 1) {
   ScratchFolder folder;
   Scored scored;
   const size_t n = mxGetM(matrix);
@@ -139,6 +140,7 @@ inline Scored RunScorer(Scorer scorer, const mxArray* matrix, double minimumFreq
       result.recordCount = -7;
       result.attributeCount = -7;
       result.logEnabled = logEnabled;
+      result.threads = threads;
       TessarAprioriDataProvider provider(standalone::ViewOf(args.prhs[0]));
       scored.ran = scorer(result, provider, minimumFrequency, k, DefaultMiningMemoryBudget());
       scored.recordCount = result.recordCount;

@@ -2,13 +2,68 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KORVATH_HAVE_AVX2_PATH 1
+#else
+#define KORVATH_HAVE_AVX2_PATH 0
+#endif
+
+namespace {
+
+// planes[k * stride + w], k = plane..top-1, += the set words[lo..hi) at
+// plane `plane`, carrying upward. The counters stay below 2^top, so no
+// carry leaves the top plane.
+void AddAtPlaneOneWord(uint64_t* planes, size_t stride, size_t plane, size_t top,
+                       const uint64_t* words, size_t lo, size_t hi) {
+  for (size_t w = lo; w < hi; ++w) {
+    uint64_t carry = words[w];
+    for (size_t k = plane; k < top && carry != 0; ++k) {
+      uint64_t& bits = planes[k * stride + w];
+      const uint64_t both = bits & carry;
+      bits ^= carry;
+      carry = both;
+    }
+  }
+}
+
+#if KORVATH_HAVE_AVX2_PATH
+__attribute__((target("avx2"))) void AddAtPlaneAvx2(uint64_t* planes, size_t stride,
+                                                     size_t plane, size_t top,
+                                                     const uint64_t* words, size_t lo,
+                                                     size_t hi) {
+  size_t w = lo;
+  for (; w + 4 <= hi; w += 4) {
+    __m256i carry = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + w));
+    for (size_t k = plane; k < top; ++k) {
+      __m256i* at = reinterpret_cast<__m256i*>(planes + k * stride + w);
+      const __m256i bits = _mm256_loadu_si256(at);
+      _mm256_storeu_si256(at, _mm256_xor_si256(bits, carry));
+      carry = _mm256_and_si256(bits, carry);
+      if (_mm256_testz_si256(carry, carry)) break;
+    }
+  }
+  AddAtPlaneOneWord(planes, stride, plane, top, words, w, hi);
+}
+#endif
+
+BitSlicedCounts::PlaneAdder FastestPlaneAdder() {
+#if KORVATH_HAVE_AVX2_PATH
+  if (__builtin_cpu_supports("avx2")) return AddAtPlaneAvx2;
+#endif
+  return AddAtPlaneOneWord;
+}
+
+}  // namespace
+
 BitSlicedCounts::BitSlicedCounts(size_t sizes, size_t maxWords)
     : sizes_(sizes),
       maxWords_(maxWords),
       planes_(sizes * kPlanes * maxWords, 0),
       pending_(sizes, 0),
       lo_(sizes, 0),
-      hi_(sizes, 0) {}
+      hi_(sizes, 0),
+      addAtPlane_(FastestPlaneAdder()) {}
 
 void BitSlicedCounts::Start(int64_t* counts) { counts_ = counts; }
 
@@ -40,17 +95,7 @@ void BitSlicedCounts::Add(size_t s, uint64_t weight, const uint64_t* words, size
 
 void BitSlicedCounts::AddAtPlane(size_t s, size_t plane, const uint64_t* words, size_t lo,
                                  size_t hi) {
-  uint64_t* planes = planes_.data() + s * kPlanes * maxWords_;
-  // The counters stay below 256, so no carry leaves the top plane.
-  for (size_t w = lo; w < hi; ++w) {
-    uint64_t carry = words[w];
-    for (size_t k = plane; k < kPlanes; ++k) {
-      uint64_t& bits = planes[k * maxWords_ + w];
-      const uint64_t both = bits & carry;
-      bits ^= carry;
-      carry = both;
-    }
-  }
+  addAtPlane_(planes_.data() + s * kPlanes * maxWords_, maxWords_, plane, kPlanes, words, lo, hi);
 }
 
 void BitSlicedCounts::Flush(size_t s) {

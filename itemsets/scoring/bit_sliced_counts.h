@@ -1,8 +1,8 @@
 // BitSlicedCounts: per row of a block and per itemset size, how many
 // itemsets of that size the row contains, added a whole bit set of rows at
-// a time (itemset_bitset_walk.h). Each size keeps an 8-bit counter per row
-// as eight bit planes, so adding a set costs a few word operations per 64
-// rows, however many rows it holds; before a counter could pass 255 the
+// a time (itemset_bitset_walk.h). Each size keeps a 16-bit counter per row
+// as sixteen bit planes, so adding a set costs a few word operations per 64
+// rows, however many rows it holds; before a counter could pass 65535 the
 // planes are emptied into the 64-bit counts.
 #pragma once
 
@@ -25,9 +25,12 @@ class BitSlicedCounts {
   // Adds what the planes still hold to the counts; call at a block's end.
   void Finish();
 
+  using PlaneAdder = void (*)(uint64_t* planes, size_t stride, size_t plane, size_t top,
+                              const uint64_t* words, size_t lo, size_t hi);
+
  private:
-  static constexpr size_t kPlanes = 8;
-  static constexpr uint64_t kMostPending = 255;
+  static constexpr size_t kPlanes = 16;
+  static constexpr uint64_t kMostPending = 65535;
 
   // Adds the set once at plane `plane` (a weight of 2^plane).
   void AddAtPlane(size_t s, size_t plane, const uint64_t* words, size_t lo, size_t hi);
@@ -41,4 +44,5 @@ class BitSlicedCounts {
   std::vector<uint64_t> pending_;  // per size: weight added since its last flush
   std::vector<size_t> lo_;         // per size: the words its planes may hold bits in
   std::vector<size_t> hi_;
+  PlaneAdder addAtPlane_;  // AVX2 where the processor has it
 };

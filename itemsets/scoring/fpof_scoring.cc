@@ -41,18 +41,6 @@ void ScoreAndTrace(RunLog& log, const TessarAprioriDataProvider& provider,
   });
 }
 
-// Whether bit sets over the rows beat the walk through the trie: the sets
-// cost a few word operations per itemset and 64 rows, the walk about a
-// term's time per contained itemset (the sum of the supports) and more
-// per child it looks at. Dense tables go to the sets, sparse ones (many
-// items, itemsets in few records) to the walk.
-bool BitsetsPay(const FrequentItemsetList& itemsets, size_t rows) {
-  double contained = 0.0;
-  itemsets.ForEach([&](const uint32_t*, size_t, int32_t support) { contained += support; });
-  const double words = static_cast<double>(itemsets.Size()) * static_cast<double>((rows + 63) / 64);
-  return words <= 4.0 * contained;
-}
-
 // sums[row] = 0.0 plus terms[support] of every itemset the row contains,
 // in list order, by bit sets over blocks of rows.
 void SumByBitsets(const FrequentItemsetList& itemsets, const RecordRows& rows,
@@ -137,7 +125,7 @@ bool ScoreFPOF(ScoreResult& result, TessarAprioriDataProvider& provider, double 
     std::vector<double> terms(size_t(n) + 1);
     for (size_t s = 0; s < terms.size(); ++s) terms[s] = static_cast<double>(s) / records;
     std::vector<double> sums(rows.RowCount(), 0.0);
-    if (BitsetsPay(itemsets, rows.RowCount())) {
+    if (ItemsetBitsetWalk::Pays(itemsets, rows.RowCount())) {
       SumByBitsets(itemsets, rows, terms.data(), result.threads, sums.data());
     } else {
       SumByTrie(*miner.GetTrie(), rows, terms.data(), result.threads, sums.data());

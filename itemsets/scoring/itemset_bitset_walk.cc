@@ -16,6 +16,13 @@ size_t ItemsetBitsetWalk::BlockRows(size_t itemCount, size_t largest) {
   return 64 * std::min<size_t>(256, std::max<size_t>(1, words));
 }
 
+bool ItemsetBitsetWalk::Pays(const FrequentItemsetList& list, size_t rows) {
+  double contained = 0.0;
+  list.ForEach([&](const uint32_t*, size_t, int32_t support) { contained += support; });
+  const double words = static_cast<double>(list.Size()) * static_cast<double>((rows + 63) / 64);
+  return words <= 4.0 * contained;
+}
+
 void ItemsetBitsetWalk::Load(const RecordRows& rows, size_t first, size_t count) {
   // Clear what the last block left, only where it left anything.
   for (size_t item = 0; item < itemLo_.size(); ++item) {

@@ -30,6 +30,14 @@ class ItemsetBitsetWalk {
   // from 64 to 16384.
   static size_t BlockRows(size_t itemCount, size_t largest);
 
+  // Whether scoring `rows` rows by these bit sets beats the walk through
+  // the trie (contained_itemsets.h): the sets cost a few word operations
+  // per itemset and 64 rows, the walk about a term's time per contained
+  // itemset (the sum of the supports) and more per child it looks at.
+  // Dense tables pay, sparse ones (many items, itemsets in few records)
+  // do not.
+  static bool Pays(const FrequentItemsetList& list, size_t rows);
+
   // Makes rows [first, first + count) of `rows` the block.
   // REQUIRES: count <= maxRows; every code of those rows below itemCount.
   void Load(const RecordRows& rows, size_t first, size_t count);

@@ -53,6 +53,7 @@ DetectionResult Detect(Scorer scorer, ScoreDirection direction, const TableView&
   result.logEnabled = options.log;
   result.progress = options.progress;
   result.interruption = options.interruption;
+  result.threads = options.threads;
   result.log.Route(options.notices, options.runLog);
   TessarAprioriDataProvider provider(table);
   const uint64_t budget =

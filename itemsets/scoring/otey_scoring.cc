@@ -1,11 +1,17 @@
 #include "itemsets/scoring/otey_scoring.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "itemsets/mining/apriori_miner.h"
 #include "itemsets/mining/contained_itemsets.h"
 #include "itemsets/mining/itemset_trie.h"
+#include "itemsets/scoring/bit_sliced_counts.h"
+#include "itemsets/scoring/itemset_bitset_walk.h"
 #include "itemsets/scoring/itemset_trace.h"
+#include "itemsets/scoring/record_rows.h"
+#include "itemsets/scoring/row_parts.h"
+#include "itemsets/scoring/same_record_groups.h"
 #include "core/flag_most_extreme.h"
 
 namespace {
@@ -14,6 +20,51 @@ void WriteCounts(RunLog& log, const std::vector<int64_t>& counts) {
   for (size_t t = 0; t < counts.size(); ++t) {
     log.Printf("%d-Subsets: %lld\n", static_cast<int>(t + 1), static_cast<long long>(counts[t]));
   }
+}
+
+// counts[row * sizes + s - 1] += the itemsets of size s the row contains,
+// by bit sets over blocks of rows, one set per group of itemsets in the
+// same records, weighted by the group's members of each size.
+void CountByBitsets(const FrequentItemsetList& itemsets, const RecordRows& rows, int threads,
+                    int64_t* counts) {
+  const size_t sizes = itemsets.LargestSize();
+  const SameRecordGroups groups(itemsets);
+  const size_t blockRows = ItemsetBitsetWalk::BlockRows(rows.ItemCount(), sizes);
+  const size_t parts = RowPartCount(threads, rows.RowCount(), 64);
+  ForEachRowPart(parts, rows.RowCount(), [&](size_t, size_t first, size_t count) {
+    const size_t most = std::min(blockRows, count);
+    ItemsetBitsetWalk walk(rows.ItemCount(), sizes, most);
+    BitSlicedCounts sliced(sizes, (most + 63) / 64);
+    for (size_t start = first; start < first + count; start += blockRows) {
+      walk.Load(rows, start, std::min(blockRows, first + count - start));
+      sliced.Start(counts + start * sizes);
+      walk.Run(
+          itemsets, [&](size_t index) { return groups.SameAsPrefix(index); },
+          [&](size_t group, size_t size, int32_t, const uint64_t* words, size_t lo, size_t hi) {
+            const uint32_t* members = groups.Members(group);
+            for (size_t s = size; s <= sizes; ++s) {
+              if (members[s - 1] != 0) sliced.Add(s - 1, members[s - 1], words, lo, hi);
+            }
+          });
+      sliced.Finish();
+    }
+  });
+}
+
+// The same counts by the walk over the contained itemsets of the trie.
+void CountByTrie(const ItemsetTrie& trie, const RecordRows& rows, size_t sizes, int threads,
+                 int64_t* counts) {
+  const size_t parts = RowPartCount(threads, rows.RowCount(), 64);
+  ForEachRowPart(parts, rows.RowCount(), [&](size_t, size_t first, size_t count) {
+    ContainedItemsets contained(trie);
+    std::vector<int64_t> perSize(std::max<size_t>(sizes, trie.LevelCount()));
+    for (size_t row = first; row < first + count; ++row) {
+      std::fill(perSize.begin(), perSize.end(), 0);
+      contained.CountBySize(rows.Codes(row), rows.Length(row), perSize.data());
+      std::copy(perSize.begin(), perSize.begin() + static_cast<std::ptrdiff_t>(sizes),
+                counts + row * sizes);
+    }
+  });
 }
 
 }  // namespace
@@ -97,29 +148,39 @@ bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double 
     log.Printf("\n");
   }
 
-  // One working list for every record, refilled from the initial counts.
-  // Without a trace only the contained itemsets are visited; the counts
-  // need no order.
-  std::vector<int64_t> working;
-  working.reserve(subsetCounts.size());
-  ContainedItemsets contained(*miner.GetTrie());
-  std::vector<int64_t> containedBySize;
-  std::vector<uint32_t> codes;
   ItemSet transaction;
   double* scores = result.scores.data();
-  for (int32_t r = 0; provider.NextTransaction(transaction) != 0; ++r) {
-    working.assign(subsetCounts.begin(), subsetCounts.end());
-    if (log.IsOpen()) {
+  if (log.IsOpen()) {
+    std::vector<int64_t> working;
+    for (int32_t r = 0; provider.NextTransaction(transaction) != 0; ++r) {
+      working.assign(subsetCounts.begin(), subsetCounts.end());
       itemset_scoring::WriteTransactionLine(log, transaction);
       CountFrequentSubsets(result, provider, transaction, itemsets, working);
-    } else {
-      provider.RecodeTransaction(transaction, codes);
-      containedBySize.assign(working.size(), 0);
-      contained.CountBySize(codes.data(), codes.size(), containedBySize.data());
-      for (size_t t = 0; t < working.size(); ++t) working[t] -= containedBySize[t];
+      scores[r] = OteyScore(working);
+      log.Printf("\n");
     }
-    scores[r] = OteyScore(working);
-    if (log.IsOpen()) log.Printf("\n");
+  } else {
+    // Without a trace only the counts matter, in no order: per row (the
+    // records with the same frequent items) and size, found without
+    // visiting each contained itemset where bit sets pay.
+    const RecordRows rows = ReadRecordRows(provider);
+    const size_t sizes = itemsets.LargestSize();
+    std::vector<int64_t> counts(rows.RowCount() * sizes, 0);
+    if (sizes == 0) {
+      // No itemset: every count stays C(M, t).
+    } else if (ItemsetBitsetWalk::Pays(itemsets, rows.RowCount())) {
+      CountByBitsets(itemsets, rows, result.threads, counts.data());
+    } else {
+      CountByTrie(*miner.GetTrie(), rows, sizes, result.threads, counts.data());
+    }
+    std::vector<double> rowScores(rows.RowCount());
+    std::vector<int64_t> working;
+    for (size_t row = 0; row < rows.RowCount(); ++row) {
+      working.assign(subsetCounts.begin(), subsetCounts.end());
+      for (size_t t = 0; t < sizes; ++t) working[t] -= counts[row * sizes + t];
+      rowScores[row] = OteyScore(working);
+    }
+    for (int32_t r = 0; r < n; ++r) scores[r] = rowScores[rows.RowOf(size_t(r))];
   }
 
   FlagMostExtreme(scores, static_cast<size_t>(n), k, ScoreDirection::kHigherIsOutlying,

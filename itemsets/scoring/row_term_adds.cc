@@ -30,16 +30,15 @@ __attribute__((target("avx2"))) void AddTermToRowsAvx2(double* sums, const uint6
       }
       continue;
     }
-    // Lane j of nibble q holds bit 4 q + j of the word: all ones where it
-    // is set, so the term passes, else +0.0.
-    __m256i bits = _mm256_srlv_epi64(_mm256_set1_epi64x(static_cast<long long>(x)),
-                                     _mm256_set_epi64x(3, 2, 1, 0));
-    const __m256i one = _mm256_set1_epi64x(1);
-    for (size_t q = 0; q < 16; ++q) {
-      const __m256i set = _mm256_cmpeq_epi64(_mm256_and_si256(bits, one), one);
-      const __m256d add = _mm256_and_pd(_mm256_castsi256_pd(set), terms);
+    // The sign bit of lane j holds bit 4 q + j of the word, nibble q from
+    // the top down: the term where it is set, else +0.0.
+    __m256i bits = _mm256_sllv_epi64(_mm256_set1_epi64x(static_cast<long long>(x)),
+                                     _mm256_set_epi64x(0, 1, 2, 3));
+    const __m256d zero = _mm256_setzero_pd();
+    for (size_t q = 16; q-- > 0;) {
+      const __m256d add = _mm256_blendv_pd(zero, terms, _mm256_castsi256_pd(bits));
       _mm256_storeu_pd(at + 4 * q, _mm256_add_pd(_mm256_loadu_pd(at + 4 * q), add));
-      bits = _mm256_srli_epi64(bits, 4);
+      bits = _mm256_slli_epi64(bits, 4);
     }
   }
 }

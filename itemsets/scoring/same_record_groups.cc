@@ -28,8 +28,13 @@ SameRecordGroups::SameRecordGroups(const FrequentItemsetList& list)
   size_t currentSize = 0;
   std::vector<uint32_t> groupOfPrevious;
   std::vector<uint32_t> groupOfCurrent;
+  // The prefix of the last itemset looked up, while the next ones share it.
+  bool prefixFound = false;
+  int32_t prefixSupport = 0;
+  uint32_t prefixGroup = 0;
   while (itemset.Next()) {
     const size_t size = itemset.Size();
+    const bool sameRun = size == currentSize;
     if (size != currentSize) {
       if (currentSize != 0) ++run;
       groupOfPrevious.swap(groupOfCurrent);
@@ -37,7 +42,11 @@ SameRecordGroups::SameRecordGroups(const FrequentItemsetList& list)
       currentSize = size;
     }
     uint32_t group = UINT32_MAX;
-    if (size >= 2 && !groupOfPrevious.empty()) {
+    if (size >= 2 && sameRun && itemset.Shared() >= size - 1) {
+      // The prefix of the itemset before: found (or not) already.
+      if (prefixFound && prefixSupport == itemset.Support()) group = prefixGroup;
+    } else if (size >= 2 && !groupOfPrevious.empty()) {
+      prefixFound = false;
       const uint32_t* items = itemset.Items();
       while (prefixValid && prefixRun < run &&
              (prefixRun + 1 < run ||
@@ -52,10 +61,14 @@ SameRecordGroups::SameRecordGroups(const FrequentItemsetList& list)
         }
       }
       if (prefixValid && prefixRun + 1 == run && prefix.Size() == size - 1 &&
-          prefix.Support() == itemset.Support() &&
           Compare(prefix.Items(), items, size - 1) == 0) {
-        group = groupOfPrevious[prefixPlace];
+        prefixFound = true;
+        prefixSupport = prefix.Support();
+        prefixGroup = groupOfPrevious[prefixPlace];
+        if (prefixSupport == itemset.Support()) group = prefixGroup;
       }
+    } else {
+      prefixFound = false;
     }
     if (group == UINT32_MAX) {
       group = static_cast<uint32_t>(groups_++);
