@@ -58,6 +58,30 @@ TEST(FrequentItemsetList, ReadsBackWhatArrivedInAnyOrder) {
   FrequentItemsetList big;
   AddAll(big, randomSets);
   EXPECT_EQ(ReadBack(big), randomSets);
+
+  // A reader tells each itemset's place and the leading items it shares
+  // with the one before, also the long ones and past a chunk.
+  for (const Itemsets* sets : {&handMade, &longOnes, static_cast<const Itemsets*>(&randomSets)}) {
+    FrequentItemsetList again;
+    AddAll(again, *sets);
+    FrequentItemsetList::Reader reader(again);
+    for (size_t i = 0; i < sets->size(); ++i) {
+      ASSERT_TRUE(reader.Next()) << i;
+      const std::vector<uint32_t>& items = (*sets)[i].first;
+      size_t shared = 0;
+      if (i > 0) {
+        const std::vector<uint32_t>& before = (*sets)[i - 1].first;
+        while (shared < items.size() && shared < before.size() && items[shared] == before[shared]) {
+          ++shared;
+        }
+      }
+      ASSERT_EQ(reader.Index(), i);
+      ASSERT_EQ(reader.Shared(), shared) << i;
+      ASSERT_EQ(std::vector<uint32_t>(reader.Items(), reader.Items() + reader.Size()), items) << i;
+      ASSERT_EQ(reader.Support(), (*sets)[i].second) << i;
+    }
+    EXPECT_FALSE(reader.Next());
+  }
 }
 
 // In the miner's order (by size, lexicographic) an itemset costs about 12
