@@ -30,6 +30,13 @@
 #else
 #include "itemsets/gateway/korvath_gateway.h"
 #endif
+// The detectors with a thread count, since the host-free core.
+#if __has_include("itemsets/scoring/korvath_detectors.h")
+#include "itemsets/scoring/korvath_detectors.h"
+#define KORVATH_BENCH_HAVE_DETECTORS 1
+#else
+#define KORVATH_BENCH_HAVE_DETECTORS 0
+#endif
 #if __has_include("core/flag_most_extreme.h")
 #include "core/flag_most_extreme.h"
 #define KORVATH_BENCH_FLAG_MOST_EXTREME 1
@@ -149,6 +156,50 @@ void BM_KorvathCall(benchmark::State& state, int algorithm, std::string file, ui
   state.counters["per_contained"] = TimePerUnit(static_cast<double>(reference.tally.sumSupports));
 }
 
+#if KORVATH_BENCH_HAVE_DETECTORS
+// A whole detector call in the core, on `threads` worker threads (the MEX
+// files keep one), checked as the MEX calls are.
+void BM_KorvathThreads(benchmark::State& state, int algorithm, std::string file,
+                       uint32_t threshold, int threads) {
+  const MiningReference& reference = ReferenceRun(file, threshold);
+  if (!reference.error.empty()) {
+    state.SkipWithError(("wrong mining result: " + reference.error).c_str());
+    return;
+  }
+  const TransactionTable& table = FimiTable(file);
+  const standalone::Array& data = FimiMatrix(file);
+  const TableView view{static_cast<const double*>(mxGetData(data.get())),
+                       static_cast<uint32_t>(table.Count()), static_cast<uint32_t>(table.longest)};
+  DetectorOptions options;
+  options.k = kOutliers;
+  options.minimumSupport = FractionForThreshold(threshold, table.Count());
+  options.threads = threads;
+  for (auto _ : state) {
+    const DetectionResult detection =
+        algorithm == 1 ? DetectFpof(view, options) : DetectOtey(view, options);
+    state.PauseTiming();
+    double flagged = 0.0;
+    double sum = 0.0;
+    for (size_t i = 0; i < detection.scores.size(); ++i) {
+      flagged += detection.flags[i];
+      sum += detection.scores[i];
+    }
+    const double expected = ExpectedScoreSum(algorithm, reference, static_cast<double>(table.Count()),
+                                             static_cast<double>(table.longest));
+    if (detection.Refused() || detection.scores.size() != table.Count() || flagged != kOutliers ||
+        !(std::fabs(sum - expected) <= 1e-9 * std::fabs(expected))) {
+      state.SkipWithError("wrong scores or flags");
+      state.ResumeTiming();
+      break;
+    }
+    state.ResumeTiming();
+  }
+  state.counters["workers"] = Constant(threads);
+  state.counters["contained"] = Constant(static_cast<double>(reference.tally.sumSupports));
+  state.counters["per_contained"] = TimePerUnit(static_cast<double>(reference.tally.sumSupports));
+}
+#endif
+
 // The module's selection of FPOF's lowest scores.
 void FlagLowest(const double* scores, uint32_t n, uint32_t k, int32_t* flags) {
 #if KORVATH_BENCH_FLAG_MOST_EXTREME
@@ -208,6 +259,27 @@ void RegisterBenchmarks() {
           ->Iterations(1);
     }
   }
+#if KORVATH_BENCH_HAVE_DETECTORS
+  // The core's calls on 1, 2 and 4 threads (the doors other than the MEX
+  // files pass a thread count).
+  const CallConfig threaded[] = {{"mushroom", 813, Tier::kFull}, {"mushroom", 407, Tier::kSlowest}};
+  for (int algorithm = 1; algorithm <= 2; ++algorithm) {
+    for (const CallConfig& config : threaded) {
+      if (!TierEnabled(config.tier)) continue;
+      for (int threads : {1, 2, 4}) {
+        const std::string name = std::string("BM_KorvathThreads/") +
+                                 (algorithm == 1 ? "FPOF" : "Otey") + "/" + config.file +
+                                 "/t:" + std::to_string(config.threshold) +
+                                 "/threads:" + std::to_string(threads);
+        benchmark::RegisterBenchmark(name.c_str(), BM_KorvathThreads, algorithm,
+                                     std::string(config.file), config.threshold, threads)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->UseRealTime();
+      }
+    }
+  }
+#endif
   benchmark::RegisterBenchmark("BM_KorvathSelection", BM_KorvathSelection)
       ->ArgNames({"N", "k"})
       ->Args({1000000, 10})

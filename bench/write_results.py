@@ -49,6 +49,7 @@ COUNTER_NOTES = {
     "N_x_F": "records x itemsets: the containment tests of scoring every itemset against every record",
     "contained": "itemsets contained in the records, summed over the records (= sum of supports)",
     "per_contained": "time per contained itemset",
+    "workers": "worker threads the core's call was given (options.threads)",
     "evaluated": "exchanges evaluated (each costs M steps)",
     "per_eval_attr": "time per exchange evaluated and attribute",
     "passes": "local-search passes",

@@ -88,15 +88,25 @@ class FrequentItemsetList::Reader {
   // Moves to the next itemset; false, and nothing read, past the last.
   bool Next() {
     if (next_ == list_.count_) return false;
-    const uint32_t shape = list_.shapes_[next_];
+    // The chunks in hand, so that a step costs no division or table look-up.
+    const size_t at = next_ % kChunk;
+    if (at == 0) {
+      shapes_ = list_.shapes_.chunks[next_ / kChunk].data();
+      supports_ = list_.supports_.chunks[next_ / kChunk].data();
+    }
+    const uint32_t shape = shapes_[at];
     size_ = shape & 0xFFFF;
     shared_ = shape >> 16;
     if (shape == kLongShape) {
       size_ = list_.longShapes_[longShape_++];
       shared_ = list_.longShapes_[longShape_++];
     }
-    for (size_t j = shared_; j < size_; ++j) items_[j] = list_.tails_[tail_++];
-    support_ = list_.supports_[next_];
+    for (size_t j = shared_; j < size_; ++j) {
+      if (tail_ % kChunk == 0) tails_ = list_.tails_.chunks[tail_ / kChunk].data();
+      items_[j] = tails_[tail_ % kChunk];
+      ++tail_;
+    }
+    support_ = supports_[at];
     ++next_;
     return true;
   }
@@ -113,6 +123,9 @@ class FrequentItemsetList::Reader {
  private:
   const FrequentItemsetList& list_;
   std::vector<uint32_t> items_;
+  const uint32_t* shapes_ = nullptr;  // the chunks of the current itemset and tail item
+  const int32_t* supports_ = nullptr;
+  const uint32_t* tails_ = nullptr;
   size_t next_ = 0;
   size_t tail_ = 0;
   size_t longShape_ = 0;

@@ -1,5 +1,34 @@
 #include "itemsets/scoring/itemset_bitset_walk.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KORVATH_HAVE_AVX2_PATH 1
+#else
+#define KORVATH_HAVE_AVX2_PATH 0
+#endif
+
+namespace {
+
+// out[w] = a[w] & b[w] for w in [lo, hi).
+void AndWords(uint64_t* out, const uint64_t* a, const uint64_t* b, size_t lo, size_t hi) {
+  for (size_t w = lo; w < hi; ++w) out[w] = a[w] & b[w];
+}
+
+#if KORVATH_HAVE_AVX2_PATH
+__attribute__((target("avx2"))) void AndWordsAvx2(uint64_t* out, const uint64_t* a,
+                                                   const uint64_t* b, size_t lo, size_t hi) {
+  size_t w = lo;
+  for (; w + 4 <= hi; w += 4) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + w));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + w));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + w), _mm256_and_si256(x, y));
+  }
+  for (; w < hi; ++w) out[w] = a[w] & b[w];
+}
+#endif
+
+}  // namespace
+
 ItemsetBitsetWalk::ItemsetBitsetWalk(size_t itemCount, size_t largest, size_t maxRows)
     : maxWords_((maxRows + 63) / 64),
       itemBits_(itemCount * maxWords_, 0),
@@ -8,7 +37,12 @@ ItemsetBitsetWalk::ItemsetBitsetWalk(size_t itemCount, size_t largest, size_t ma
       stackBits_((largest + 1) * maxWords_, 0),
       level_(largest + 1, nullptr),
       lo_(largest + 1, 0),
-      hi_(largest + 1, 0) {}
+      hi_(largest + 1, 0),
+      andWords_(AndWords) {
+#if KORVATH_HAVE_AVX2_PATH
+  if (__builtin_cpu_supports("avx2")) andWords_ = AndWordsAvx2;
+#endif
+}
 
 size_t ItemsetBitsetWalk::BlockRows(size_t itemCount, size_t largest) {
   constexpr size_t kBytes = size_t{1} << 20;

@@ -55,6 +55,9 @@ class ItemsetBitsetWalk {
   void Run(const FrequentItemsetList& list, SameAsPrefix&& sameAsPrefix, Visit&& visit);
 
  private:
+  using WordAnd = void (*)(uint64_t* out, const uint64_t* a, const uint64_t* b, size_t lo,
+                           size_t hi);
+
   // The set of stack level `depth` as level depth - 1's ANDed with `item`'s.
   void Extend(size_t depth, uint32_t item);
 
@@ -67,20 +70,19 @@ class ItemsetBitsetWalk {
   std::vector<const uint64_t*> level_;  // the set of each stack level (may be a lower one's)
   std::vector<uint32_t> lo_;
   std::vector<uint32_t> hi_;
+  WordAnd andWords_;  // four words at a time where AVX2 runs
 };
 
 inline void ItemsetBitsetWalk::Extend(size_t depth, uint32_t item) {
   const uint32_t lo = std::max(lo_[depth - 1], itemLo_[item]);
   const uint32_t hi = std::min(hi_[depth - 1], itemHi_[item]);
-  uint64_t* __restrict out = stackBits_.data() + depth * maxWords_;
+  uint64_t* out = stackBits_.data() + depth * maxWords_;
   level_[depth] = out;
   if (lo >= hi) {
     lo_[depth] = hi_[depth] = 0;
     return;
   }
-  const uint64_t* __restrict a = level_[depth - 1];
-  const uint64_t* __restrict b = itemBits_.data() + size_t(item) * maxWords_;
-  for (uint32_t w = lo; w < hi; ++w) out[w] = a[w] & b[w];
+  andWords_(out, level_[depth - 1], itemBits_.data() + size_t(item) * maxWords_, lo, hi);
   uint32_t first = lo;
   uint32_t last = hi;
   while (first < last && out[first] == 0) ++first;
