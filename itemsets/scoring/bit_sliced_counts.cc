@@ -2,12 +2,7 @@
 
 #include <algorithm>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define KORVATH_HAVE_AVX2_PATH 1
-#else
-#define KORVATH_HAVE_AVX2_PATH 0
-#endif
+#include "itemsets/scoring/avx2_path.h"
 
 namespace {
 
@@ -49,7 +44,7 @@ __attribute__((target("avx2"))) void AddAtPlaneAvx2(uint64_t* planes, size_t str
 
 BitSlicedCounts::PlaneAdder FastestPlaneAdder() {
 #if KORVATH_HAVE_AVX2_PATH
-  if (__builtin_cpu_supports("avx2")) return AddAtPlaneAvx2;
+  if (ProcessorRunsAvx2()) return AddAtPlaneAvx2;
 #endif
   return AddAtPlaneOneWord;
 }

@@ -1,11 +1,6 @@
 #include "itemsets/scoring/itemset_bitset_walk.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define KORVATH_HAVE_AVX2_PATH 1
-#else
-#define KORVATH_HAVE_AVX2_PATH 0
-#endif
+#include "itemsets/scoring/avx2_path.h"
 
 namespace {
 
@@ -40,7 +35,7 @@ ItemsetBitsetWalk::ItemsetBitsetWalk(size_t itemCount, size_t largest, size_t ma
       hi_(largest + 1, 0),
       andWords_(AndWords) {
 #if KORVATH_HAVE_AVX2_PATH
-  if (__builtin_cpu_supports("avx2")) andWords_ = AndWordsAvx2;
+  if (ProcessorRunsAvx2()) andWords_ = AndWordsAvx2;
 #endif
 }
 

@@ -1,11 +1,6 @@
 #include "itemsets/scoring/row_term_adds.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define KORVATH_HAVE_AVX2_PATH 1
-#else
-#define KORVATH_HAVE_AVX2_PATH 0
-#endif
+#include "itemsets/scoring/avx2_path.h"
 
 void AddTermToRows(double* sums, const uint64_t* words, size_t lo, size_t hi, double term) {
   for (size_t w = lo; w < hi; ++w) {
@@ -48,7 +43,7 @@ __attribute__((target("avx2"))) void AddTermToRowsAvx2(double* sums, const uint6
 
 RowTermAdder FastestRowTermAdder() {
 #if KORVATH_HAVE_AVX2_PATH
-  if (__builtin_cpu_supports("avx2")) return AddTermToRowsAvx2;
+  if (ProcessorRunsAvx2()) return AddTermToRowsAvx2;
 #endif
   return AddTermToRows;
 }
