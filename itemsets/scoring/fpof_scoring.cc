@@ -47,16 +47,17 @@ void SumByBitsets(const FrequentItemsetList& itemsets, const RecordRows& rows,
                   const double* terms, int threads, double* sums) {
   const size_t largest = itemsets.LargestSize();
   const size_t blockRows = ItemsetBitsetWalk::BlockRows(rows.ItemCount(), largest);
-  const size_t parts = RowPartCount(threads, rows.RowCount(), 64);
+  const size_t parts = RowPartCount(threads, rows.RowCount(), kRowRun);
   const RowTermAdder add = FastestRowTermAdder();
-  ForEachRowPart(parts, rows.RowCount(), [&](size_t, size_t first, size_t count) {
-    const size_t most = std::min(blockRows, count);
+  ForEachRowPart(parts, [&](size_t part) {
+    const std::vector<uint32_t> mine = RowsOfPart(part, parts, rows.RowCount());
+    const size_t most = std::min(blockRows, mine.size());
     ItemsetBitsetWalk walk(rows.ItemCount(), largest, most);
     // Whole words of rows: the adder may touch every row of a word.
     std::vector<double> block((most + 63) / 64 * 64);
-    for (size_t start = first; start < first + count; start += blockRows) {
-      const size_t size = std::min(blockRows, first + count - start);
-      walk.Load(rows, start, size);
+    for (size_t start = 0; start < mine.size(); start += blockRows) {
+      const size_t size = std::min(blockRows, mine.size() - start);
+      walk.Load(rows, mine.data() + start, size);
       std::fill(block.begin(), block.end(), 0.0);
       walk.Run(
           itemsets, [](size_t) { return false; },
@@ -65,7 +66,7 @@ void SumByBitsets(const FrequentItemsetList& itemsets, const RecordRows& rows,
             // come out bit for bit those of the literal test.
             add(block.data(), words, lo, hi, terms[support]);
           });
-      std::copy(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(size), sums + start);
+      for (size_t i = 0; i < size; ++i) sums[mine[start + i]] = block[i];
     }
   });
 }
@@ -73,10 +74,10 @@ void SumByBitsets(const FrequentItemsetList& itemsets, const RecordRows& rows,
 // The same sums by the walk over the contained itemsets of the trie.
 void SumByTrie(const ItemsetTrie& trie, const RecordRows& rows, const double* terms,
                int threads, double* sums) {
-  const size_t parts = RowPartCount(threads, rows.RowCount(), 64);
-  ForEachRowPart(parts, rows.RowCount(), [&](size_t, size_t first, size_t count) {
+  const size_t parts = RowPartCount(threads, rows.RowCount(), kRowRun);
+  ForEachRowPart(parts, [&](size_t part) {
     ContainedItemsets contained(trie);
-    for (size_t row = first; row < first + count; ++row) {
+    for (uint32_t row : RowsOfPart(part, parts, rows.RowCount())) {
       sums[row] = contained.SumOfTerms(rows.Codes(row), rows.Length(row), terms);
     }
   });

@@ -52,7 +52,7 @@ bool ItemsetBitsetWalk::Pays(const FrequentItemsetList& list, size_t rows) {
   return words <= 4.0 * contained;
 }
 
-void ItemsetBitsetWalk::Load(const RecordRows& rows, size_t first, size_t count) {
+void ItemsetBitsetWalk::Load(const RecordRows& rows, const uint32_t* order, size_t count) {
   // Clear what the last block left, only where it left anything.
   for (size_t item = 0; item < itemLo_.size(); ++item) {
     uint64_t* bits = itemBits_.data() + item * maxWords_;
@@ -62,8 +62,8 @@ void ItemsetBitsetWalk::Load(const RecordRows& rows, size_t first, size_t count)
   }
   words_ = (count + 63) / 64;
   for (size_t r = 0; r < count; ++r) {
-    const uint32_t* codes = rows.Codes(first + r);
-    const size_t length = rows.Length(first + r);
+    const uint32_t* codes = rows.Codes(order[r]);
+    const size_t length = rows.Length(order[r]);
     const uint32_t w = static_cast<uint32_t>(r / 64);
     for (size_t i = 0; i < length; ++i) {
       const uint32_t item = codes[i];

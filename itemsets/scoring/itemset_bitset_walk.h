@@ -6,7 +6,7 @@
 // the words where both have rows. A score then costs a bit scan per
 // contained itemset instead of a walk through a trie per record.
 //
-// Bit b of word w stands for row first + 64 w + b of the loaded block.
+// Bit b of word w stands for the (64 w + b)-th row of the loaded block.
 #pragma once
 
 #include <algorithm>
@@ -38,9 +38,10 @@ class ItemsetBitsetWalk {
   // do not.
   static bool Pays(const FrequentItemsetList& list, size_t rows);
 
-  // Makes rows [first, first + count) of `rows` the block.
+  // Makes the rows order[0..count) of `rows` the block, bit b of word w
+  // standing for row order[64 w + b].
   // REQUIRES: count <= maxRows; every code of those rows below itemCount.
-  void Load(const RecordRows& rows, size_t first, size_t count);
+  void Load(const RecordRows& rows, const uint32_t* order, size_t count);
 
   // For every itemset of `list` in order: when sameAsPrefix(index) holds,
   // the itemset is taken to be in the very rows of its prefix (its first

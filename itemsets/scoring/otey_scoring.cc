@@ -30,14 +30,18 @@ void CountByBitsets(const FrequentItemsetList& itemsets, const RecordRows& rows,
   const size_t sizes = itemsets.LargestSize();
   const SameRecordGroups groups(itemsets);
   const size_t blockRows = ItemsetBitsetWalk::BlockRows(rows.ItemCount(), sizes);
-  const size_t parts = RowPartCount(threads, rows.RowCount(), 64);
-  ForEachRowPart(parts, rows.RowCount(), [&](size_t, size_t first, size_t count) {
-    const size_t most = std::min(blockRows, count);
+  const size_t parts = RowPartCount(threads, rows.RowCount(), kRowRun);
+  ForEachRowPart(parts, [&](size_t part) {
+    const std::vector<uint32_t> mine = RowsOfPart(part, parts, rows.RowCount());
+    const size_t most = std::min(blockRows, mine.size());
     ItemsetBitsetWalk walk(rows.ItemCount(), sizes, most);
     BitSlicedCounts sliced(sizes, (most + 63) / 64);
-    for (size_t start = first; start < first + count; start += blockRows) {
-      walk.Load(rows, start, std::min(blockRows, first + count - start));
-      sliced.Start(counts + start * sizes);
+    std::vector<int64_t> block(most * sizes);
+    for (size_t start = 0; start < mine.size(); start += blockRows) {
+      const size_t taken = std::min(blockRows, mine.size() - start);
+      walk.Load(rows, mine.data() + start, taken);
+      std::fill(block.begin(), block.end(), 0);
+      sliced.Start(block.data());
       walk.Run(
           itemsets, [&](size_t index) { return groups.SameAsPrefix(index); },
           [&](size_t group, size_t size, int32_t, const uint64_t* words, size_t lo, size_t hi) {
@@ -47,6 +51,11 @@ void CountByBitsets(const FrequentItemsetList& itemsets, const RecordRows& rows,
             }
           });
       sliced.Finish();
+      for (size_t i = 0; i < taken; ++i) {
+        std::copy(block.begin() + static_cast<std::ptrdiff_t>(i * sizes),
+                  block.begin() + static_cast<std::ptrdiff_t>((i + 1) * sizes),
+                  counts + size_t(mine[start + i]) * sizes);
+      }
     }
   });
 }
@@ -54,15 +63,15 @@ void CountByBitsets(const FrequentItemsetList& itemsets, const RecordRows& rows,
 // The same counts by the walk over the contained itemsets of the trie.
 void CountByTrie(const ItemsetTrie& trie, const RecordRows& rows, size_t sizes, int threads,
                  int64_t* counts) {
-  const size_t parts = RowPartCount(threads, rows.RowCount(), 64);
-  ForEachRowPart(parts, rows.RowCount(), [&](size_t, size_t first, size_t count) {
+  const size_t parts = RowPartCount(threads, rows.RowCount(), kRowRun);
+  ForEachRowPart(parts, [&](size_t part) {
     ContainedItemsets contained(trie);
     std::vector<int64_t> perSize(std::max<size_t>(sizes, trie.LevelCount()));
-    for (size_t row = first; row < first + count; ++row) {
+    for (uint32_t row : RowsOfPart(part, parts, rows.RowCount())) {
       std::fill(perSize.begin(), perSize.end(), 0);
       contained.CountBySize(rows.Codes(row), rows.Length(row), perSize.data());
       std::copy(perSize.begin(), perSize.begin() + static_cast<std::ptrdiff_t>(sizes),
-                counts + row * sizes);
+                counts + size_t(row) * sizes);
     }
   });
 }

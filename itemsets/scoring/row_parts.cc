@@ -11,13 +11,21 @@ size_t RowPartCount(int threads, size_t rows, size_t leastRows) {
   return std::min(static_cast<size_t>(threads), most);
 }
 
-void ForEachRowPart(size_t parts, size_t rows,
-                    const std::function<void(size_t part, size_t first, size_t count)>& work) {
-  auto first = [&](size_t part) { return rows * part / parts; };
+std::vector<uint32_t> RowsOfPart(size_t part, size_t parts, size_t rows) {
+  std::vector<uint32_t> mine;
+  for (size_t run = part * kRowRun; run < rows; run += parts * kRowRun) {
+    for (size_t row = run; row < std::min(rows, run + kRowRun); ++row) {
+      mine.push_back(static_cast<uint32_t>(row));
+    }
+  }
+  return mine;
+}
+
+void ForEachRowPart(size_t parts, const std::function<void(size_t part)>& work) {
   std::vector<std::exception_ptr> failures(parts);
   auto run = [&](size_t part) {
     try {
-      work(part, first(part), first(part + 1) - first(part));
+      work(part);
     } catch (...) {
       failures[part] = std::current_exception();
     }

@@ -20,20 +20,28 @@ TEST(RowPartsTest, PartsFollowTheThreadsAndKeepEnoughRowsEach) {
 }
 
 TEST(RowPartsTest, EveryRowIsInExactlyOnePartAndAFailureComesBack) {
+  const size_t rows = 5 * kRowRun + 17;
   for (size_t parts : {1u, 3u, 4u}) {
-    std::vector<int> seen(1001, 0);
-    std::vector<size_t> partOf(1001, 99);
-    ForEachRowPart(parts, seen.size(), [&](size_t part, size_t first, size_t count) {
-      for (size_t row = first; row < first + count; ++row) {
-        ++seen[row];
-        partOf[row] = part;
+    std::vector<int> seen(rows, 0);
+    std::vector<size_t> partOf(rows, 99);
+    ForEachRowPart(parts, [&](size_t part) {
+      const std::vector<uint32_t> mine = RowsOfPart(part, parts, rows);
+      for (size_t i = 0; i < mine.size(); ++i) {
+        if (i > 0) {
+          EXPECT_LT(mine[i - 1], mine[i]);
+        }
+        ++seen[mine[i]];
+        partOf[mine[i]] = part;
       }
     });
-    for (size_t row = 0; row < seen.size(); ++row) ASSERT_EQ(seen[row], 1) << row;
-    for (size_t row = 1; row < seen.size(); ++row) ASSERT_LE(partOf[row - 1], partOf[row]) << row;
+    for (size_t row = 0; row < rows; ++row) {
+      ASSERT_EQ(seen[row], 1) << row;
+      // Runs of kRowRun rows, dealt in turn.
+      ASSERT_EQ(partOf[row], row / kRowRun % parts) << row;
+    }
   }
-  EXPECT_THROW(ForEachRowPart(4, 100,
-                              [](size_t part, size_t, size_t) {
+  EXPECT_THROW(ForEachRowPart(4,
+                              [](size_t part) {
                                 if (part == 2) throw std::runtime_error("part 2");
                               }),
                std::runtime_error);

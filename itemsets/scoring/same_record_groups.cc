@@ -1,24 +1,25 @@
 #include "itemsets/scoring/same_record_groups.h"
 
-#include <algorithm>
-
 namespace {
 
-// -1, 0 or 1 as a[0..size) comes before, equals or follows b[0..size).
-int Compare(const uint32_t* a, const uint32_t* b, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  }
-  return 0;
+// How many leading items a[0..size) and b[0..size) share, from `from` on
+// (the first `from` known to be equal).
+size_t Common(const uint32_t* a, const uint32_t* b, size_t size, size_t from) {
+  while (from < size && a[from] == b[from]) ++from;
+  return from;
 }
 
 }  // namespace
 
 SameRecordGroups::SameRecordGroups(const FrequentItemsetList& list)
     : largest_(list.LargestSize()), joined_((list.Size() + 63) / 64, 0) {
-  // The prefix reader trails the itemsets one size down. Runs are the
-  // stretches of one size; the group of each itemset of the current run and
-  // of the run before is kept by its place within its run.
+  // The prefix reader trails the itemsets one size down, in step with them:
+  // both go through their size in order of codes, so it never goes back.
+  // Runs are the stretches of one size; the group of each itemset of the
+  // current run and of the run before is kept by its place within its run.
+  // `match` is how many leading items the reader's itemset shares with the
+  // prefix looked for, kept from step to step with the reader's Shared()
+  // so that a step costs no comparison of whole itemsets.
   FrequentItemsetList::Reader itemset(list);
   FrequentItemsetList::Reader prefix(list);
   bool prefixValid = prefix.Next();
@@ -32,10 +33,21 @@ SameRecordGroups::SameRecordGroups(const FrequentItemsetList& list)
   bool prefixFound = false;
   int32_t prefixSupport = 0;
   uint32_t prefixGroup = 0;
+  // Moves the reader one itemset on, keeping its run and place.
+  auto step = [&]() {
+    const size_t before = prefix.Size();
+    prefixValid = prefix.Next();
+    if (prefixValid && prefix.Size() == before) {
+      ++prefixPlace;
+    } else {
+      ++prefixRun;
+      prefixPlace = 0;
+    }
+  };
   while (itemset.Next()) {
     const size_t size = itemset.Size();
     const bool sameRun = size == currentSize;
-    if (size != currentSize) {
+    if (!sameRun) {
       if (currentSize != 0) ++run;
       groupOfPrevious.swap(groupOfCurrent);
       groupOfCurrent.clear();
@@ -46,23 +58,29 @@ SameRecordGroups::SameRecordGroups(const FrequentItemsetList& list)
       // The prefix of the itemset before: found (or not) already.
       if (prefixFound && prefixSupport == itemset.Support()) group = prefixGroup;
     } else if (size >= 2 && !groupOfPrevious.empty()) {
+      const uint32_t* wanted = itemset.Items();
+      const size_t length = size - 1;
+      // The reader stands at the last prefix found, which shares exactly
+      // Shared() items with this one; else they are compared.
+      const bool known = prefixFound && sameRun;
       prefixFound = false;
-      const uint32_t* items = itemset.Items();
-      while (prefixValid && prefixRun < run &&
-             (prefixRun + 1 < run ||
-              (prefix.Size() == size - 1 && Compare(prefix.Items(), items, size - 1) < 0))) {
-        const size_t before = prefix.Size();
-        prefixValid = prefix.Next();
-        if (prefixValid && prefix.Size() == before) {
-          ++prefixPlace;
-        } else {
-          ++prefixRun;
-          prefixPlace = 0;
+      while (prefixValid && prefixRun + 1 < run) step();
+      if (prefixValid && prefixRun + 1 == run && prefix.Size() == length) {
+        size_t match = known ? itemset.Shared() : Common(prefix.Items(), wanted, length, 0);
+        for (;;) {
+          if (match == length) {
+            prefixFound = true;
+            break;
+          }
+          if (prefix.Items()[match] > wanted[match]) break;  // past it: not in the list
+          step();
+          if (!prefixValid || prefixRun + 1 != run) break;
+          const size_t shared = prefix.Shared();
+          if (shared < match) break;  // past it
+          if (shared == match) match = Common(prefix.Items(), wanted, length, match);
         }
       }
-      if (prefixValid && prefixRun + 1 == run && prefix.Size() == size - 1 &&
-          Compare(prefix.Items(), items, size - 1) == 0) {
-        prefixFound = true;
+      if (prefixFound) {
         prefixSupport = prefix.Support();
         prefixGroup = groupOfPrevious[prefixPlace];
         if (prefixSupport == itemset.Support()) group = prefixGroup;
