@@ -48,24 +48,26 @@ void SumByBitsets(const FrequentItemsetList& itemsets, const RecordRows& rows,
   const size_t largest = itemsets.LargestSize();
   const size_t blockRows = ItemsetBitsetWalk::BlockRows(rows.ItemCount(), largest);
   const size_t parts = RowPartCount(threads, rows.RowCount(), kRowRun);
-  const RowTermAdder add = FastestRowTermAdder();
   ForEachRowPart(parts, [&](size_t part) {
     const std::vector<uint32_t> mine = RowsOfPart(part, parts, rows.RowCount());
     const size_t most = std::min(blockRows, mine.size());
     ItemsetBitsetWalk walk(rows.ItemCount(), largest, most);
     // Whole words of rows: the adder may touch every row of a word.
     std::vector<double> block((most + 63) / 64 * 64);
+    RowTermBatch batch((most + 63) / 64);
     for (size_t start = 0; start < mine.size(); start += blockRows) {
       const size_t size = std::min(blockRows, mine.size() - start);
       walk.Load(rows, mine.data() + start, size);
       std::fill(block.begin(), block.end(), 0.0);
+      batch.Start(block.data());
       walk.Run(
           itemsets, [](size_t) { return false; },
           [&](size_t, size_t, int32_t support, const uint64_t* words, size_t lo, size_t hi) {
             // Each row's terms arrive one at a time in list order: the sums
             // come out bit for bit those of the literal test.
-            add(block.data(), words, lo, hi, terms[support]);
+            batch.Add(words, lo, hi, terms[support]);
           });
+      batch.Finish();
       for (size_t i = 0; i < size; ++i) sums[mine[start + i]] = block[i];
     }
   });

@@ -1,5 +1,8 @@
 #include "itemsets/scoring/row_term_adds.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "itemsets/scoring/avx2_path.h"
 
 void AddTermToRows(double* sums, const uint64_t* words, size_t lo, size_t hi, double term) {
@@ -38,8 +41,85 @@ __attribute__((target("avx2"))) void AddTermToRowsAvx2(double* sums, const uint6
   }
 }
 
+// Per word, its 64 sums in two halves of 32, eight registers each, held
+// while every set of the batch adds its term under its bits.
+__attribute__((target("avx2"))) void FlushAvx2(double* sums, const uint64_t* bits, size_t stride,
+                                                const uint32_t* lo, const uint32_t* hi,
+                                                const double* terms, size_t count) {
+  uint32_t first = UINT32_MAX;
+  uint32_t last = 0;
+  for (size_t k = 0; k < count; ++k) {
+    first = std::min(first, lo[k]);
+    last = std::max(last, hi[k]);
+  }
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256i shifts = _mm256_set_epi64x(0, 1, 2, 3);
+  for (uint32_t w = first; w < last; ++w) {
+    uint64_t x[RowTermBatch::kItemsets];
+    uint64_t any = 0;
+    for (size_t k = 0; k < count; ++k) {
+      x[k] = w >= lo[k] && w < hi[k] ? bits[k * stride + w] : 0;
+      any |= x[k];
+    }
+    if (any == 0) continue;
+    for (size_t half = 0; half < 2; ++half) {
+      double* at = sums + 64 * w + 32 * half;
+      __m256d acc[8];
+      for (size_t q = 0; q < 8; ++q) acc[q] = _mm256_loadu_pd(at + 4 * q);
+      for (size_t k = 0; k < count; ++k) {
+        // The half's 32 bits at the top: lane j's sign holds bit 4 q + j
+        // of the half, nibble q from the top down.
+        const uint64_t part = half == 0 ? x[k] << 32 : x[k] & 0xFFFFFFFF00000000ull;
+        if (part == 0) continue;
+        const __m256d term = _mm256_set1_pd(terms[k]);
+        __m256i sign = _mm256_sllv_epi64(_mm256_set1_epi64x(static_cast<long long>(part)), shifts);
+        for (size_t q = 8; q-- > 0;) {
+          acc[q] = _mm256_add_pd(acc[q], _mm256_blendv_pd(zero, term, _mm256_castsi256_pd(sign)));
+          sign = _mm256_slli_epi64(sign, 4);
+        }
+      }
+      for (size_t q = 0; q < 8; ++q) _mm256_storeu_pd(at + 4 * q, acc[q]);
+    }
+  }
+}
+
 }  // namespace
 #endif
+
+namespace {
+
+void FlushOneByOne(double* sums, const uint64_t* bits, size_t stride, const uint32_t* lo,
+                   const uint32_t* hi, const double* terms, size_t count) {
+  for (size_t k = 0; k < count; ++k) AddTermToRows(sums, bits + k * stride, lo[k], hi[k], terms[k]);
+}
+
+}  // namespace
+
+RowTermBatch::RowTermBatch(size_t maxWords)
+    : maxWords_(maxWords), bits_(kItemsets * maxWords, 0), flush_(FlushOneByOne) {
+#if KORVATH_HAVE_AVX2_PATH
+  if (ProcessorRunsAvx2()) flush_ = FlushAvx2;
+#endif
+}
+
+void RowTermBatch::Start(double* sums) {
+  sums_ = sums;
+  count_ = 0;
+}
+
+void RowTermBatch::Add(const uint64_t* words, size_t lo, size_t hi, double term) {
+  if (lo >= hi) return;
+  std::memcpy(bits_.data() + count_ * maxWords_ + lo, words + lo, (hi - lo) * sizeof(uint64_t));
+  lo_[count_] = static_cast<uint32_t>(lo);
+  hi_[count_] = static_cast<uint32_t>(hi);
+  terms_[count_] = term;
+  if (++count_ == kItemsets) Finish();
+}
+
+void RowTermBatch::Finish() {
+  if (count_ != 0) flush_(sums_, bits_.data(), maxWords_, lo_, hi_, terms_, count_);
+  count_ = 0;
+}
 
 RowTermAdder FastestRowTermAdder() {
 #if KORVATH_HAVE_AVX2_PATH

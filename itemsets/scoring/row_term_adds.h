@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Adds `term` to sums[64 w + b] for every bit b set in words[w], w in
 // [lo, hi), each sum once per call, so that terms added call after call
@@ -19,3 +20,38 @@ using RowTermAdder = void (*)(double* sums, const uint64_t* words, size_t lo, si
 RowTermAdder FastestRowTermAdder();
 // The one-row-at-a-time adder, for any processor.
 void AddTermToRows(double* sums, const uint64_t* words, size_t lo, size_t hi, double term);
+
+// The terms of several itemsets added at once: each word of rows is
+// loaded and stored once per batch, not once per itemset, and its rows
+// still get the terms in the order they were taken (the same bits as one
+// adder call per itemset).
+class RowTermBatch {
+ public:
+  static constexpr size_t kItemsets = 8;
+
+  // Room for sets of up to maxWords words; all allocation is done here.
+  explicit RowTermBatch(size_t maxWords);
+
+  // Starts adding to `sums` (64 x maxWords of them).
+  void Start(double* sums);
+  // Takes one itemset's set words[lo..hi) (copied) and term; adds the batch
+  // once it is full. REQUIRES: hi <= maxWords; as for RowTermAdder.
+  void Add(const uint64_t* words, size_t lo, size_t hi, double term);
+  // Adds what is taken and not added yet; call before reading the sums.
+  void Finish();
+
+  // Adds count (<= kItemsets) sets, set k being bits[k * stride + w] for w
+  // in [lo[k], hi[k]), with terms[k], in order k = 0, 1, ...
+  using Flush = void (*)(double* sums, const uint64_t* bits, size_t stride, const uint32_t* lo,
+                         const uint32_t* hi, const double* terms, size_t count);
+
+ private:
+  size_t maxWords_;
+  double* sums_ = nullptr;
+  std::vector<uint64_t> bits_;  // kItemsets x maxWords_
+  uint32_t lo_[kItemsets] = {};
+  uint32_t hi_[kItemsets] = {};
+  double terms_[kItemsets] = {};
+  size_t count_ = 0;
+  Flush flush_;  // AVX2 where the processor has it
+};

@@ -37,4 +37,32 @@ TEST(RowTermAddsTest, EveryAdderGivesTheBitsOfAddingRowByRow) {
   }
 }
 
+// Batches of every fill, up to full and past it, against the same sets
+// added one call at a time.
+TEST(RowTermAddsTest, ABatchGivesTheBitsOfOneCallPerSet) {
+  const size_t words = 5;
+  std::mt19937_64 random(8);
+  std::vector<double> sums(64 * words, 0.0);
+  std::vector<double> expected(64 * words, 0.0);
+  RowTermBatch batch(words);
+  batch.Start(sums.data());
+  for (int call = 0; call < 700; ++call) {
+    std::vector<uint64_t> set(words);
+    for (uint64_t& word : set) {
+      const uint64_t kind = random() % 4;
+      word = kind == 0 ? 0 : kind == 1 ? ~uint64_t{0} : random() & random();
+    }
+    const size_t lo = random() % words;
+    const size_t hi = lo + random() % (words - lo + 1);
+    const double term = static_cast<double>(1 + random() % 1000) / 3196.0;
+    batch.Add(set.data(), lo, hi, term);
+    AddTermToRows(expected.data(), set.data(), lo, hi, term);
+    // The batch holds a copy: what the set holds now changes nothing.
+    set.assign(words, ~uint64_t{0});
+    if (call % 97 == 0) batch.Finish();
+  }
+  batch.Finish();
+  EXPECT_EQ(std::memcmp(sums.data(), expected.data(), sums.size() * sizeof(double)), 0);
+}
+
 }  // namespace
