@@ -15,17 +15,31 @@ void RecordRows::Finish() {
   const size_t records = recordStarts_.size() - 1;
   const uint32_t* codes = recordCodes_.data();
   const size_t* starts = recordStarts_.data();
-  // From the largest code down, the larger code first; a record that runs
-  // out first goes after the longer one.
+  // The reflected Gray order of the records as sets, taken from the largest
+  // code down: at the first code one record holds and the other does not,
+  // the holder comes first when the codes they share above it are even in
+  // number, last when odd. Records alike sit together, and those holding a
+  // code stay next to each other across the boundaries of the larger codes'
+  // runs, so that an itemset's rows form fewer, longer runs.
   auto before = [&](uint32_t a, uint32_t b) {
     size_t i = starts[a + 1];
     size_t j = starts[b + 1];
-    while (i > starts[a] && j > starts[b]) {
-      --i;
-      --j;
-      if (codes[i] != codes[j]) return codes[i] > codes[j];
+    bool odd = false;
+    for (;;) {
+      const bool aLeft = i > starts[a];
+      const bool bLeft = j > starts[b];
+      if (!aLeft || !bLeft) {
+        if (aLeft == bLeft) return false;  // the same codes
+        return aLeft != odd;  // the one with a code left holds one more
+      }
+      if (codes[i - 1] == codes[j - 1]) {
+        odd = !odd;
+        --i;
+        --j;
+        continue;
+      }
+      return (codes[i - 1] > codes[j - 1]) != odd;
     }
-    return i > starts[a] && j == starts[b];
   };
   std::vector<uint32_t> order(records);
   std::iota(order.begin(), order.end(), 0u);

@@ -3,10 +3,10 @@
 // records that hold the same frequent items contain the same itemsets and
 // get the same score, so a row is scored once for all its records.
 //
-// Rows are ordered by their most frequent items first (codes descending,
-// compared from the largest), so that records alike lie next to each other
-// and the records of an itemset form few runs of rows, which is what bit
-// sets over rows (itemset_bitset_walk.h) gain from.
+// Rows are in the reflected Gray order of their codes taken from the
+// largest (the most frequent item) down, so that records alike lie next to
+// each other and the records of an itemset form few runs of rows, which is
+// what bit sets over rows (itemset_bitset_walk.h) gain from.
 #pragma once
 
 #include <cstddef>
