@@ -81,9 +81,33 @@ class FrequentItemsetList {
 
 class FrequentItemsetList::Reader {
  public:
+  // Where a reader stands: enough to go on from there (Where, Reader).
+  struct Place {
+    size_t next = 0;
+    size_t tail = 0;
+    size_t longShape = 0;
+    std::vector<uint32_t> items;  // the itemset read last, whose items the next may share
+  };
+
   // Stands before the first itemset. REQUIRES: `list` outlives the reader
   // and gets no itemset meanwhile.
   explicit Reader(const FrequentItemsetList& list) : list_(list), items_(list.largest_) {}
+  // Stands where `place` (from Where() of a reader of the same list) was.
+  Reader(const FrequentItemsetList& list, const Place& place)
+      : list_(list),
+        items_(place.items),
+        next_(place.next),
+        tail_(place.tail),
+        longShape_(place.longShape) {
+    items_.resize(list.largest_);
+    if (next_ < list.count_) {
+      shapes_ = list.shapes_.chunks[next_ / kChunk].data();
+      supports_ = list.supports_.chunks[next_ / kChunk].data();
+    }
+    if (tail_ % kChunk != 0) tails_ = list.tails_.chunks[tail_ / kChunk].data();
+  }
+  // Where this reader stands, before the itemset the next Next() reads.
+  Place Where() const { return Place{next_, tail_, longShape_, items_}; }
 
   // Moves to the next itemset; false, and nothing read, past the last.
   bool Next() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <utility>
 #include <vector>
@@ -81,6 +82,30 @@ TEST(FrequentItemsetList, ReadsBackWhatArrivedInAnyOrder) {
       ASSERT_EQ(reader.Support(), (*sets)[i].second) << i;
     }
     EXPECT_FALSE(reader.Next());
+  }
+
+  // A reader started where another stood reads on as that one does.
+  FrequentItemsetList again;
+  AddAll(again, randomSets);
+  FrequentItemsetList::Reader ahead(again);
+  for (size_t i = 0; i <= randomSets.size(); ++i) {
+    if (i % 9973 == 0 || i == 16384 || i == randomSets.size()) {
+      FrequentItemsetList::Reader resumed(again, ahead.Where());
+      FrequentItemsetList::Reader copy(again, ahead.Where());
+      for (size_t j = i; j < std::min(i + 3, randomSets.size()); ++j) {
+        ASSERT_TRUE(resumed.Next()) << j;
+        ASSERT_EQ(resumed.Index(), j);
+        ASSERT_EQ(std::vector<uint32_t>(resumed.Items(), resumed.Items() + resumed.Size()),
+                  randomSets[j].first)
+            << j;
+      }
+      if (i == randomSets.size()) {
+        EXPECT_FALSE(copy.Next());
+      }
+    }
+    if (i < randomSets.size()) {
+      ASSERT_TRUE(ahead.Next());
+    }
   }
 }
 

@@ -53,7 +53,14 @@ class ItemsetBitsetWalk {
   // REQUIRES: every code of the list below itemCount and no itemset larger
   // than `largest`; an itemset of size 1 is never sameAsPrefix.
   template <class SameAsPrefix, class Visit>
-  void Run(const FrequentItemsetList& list, SameAsPrefix&& sameAsPrefix, Visit&& visit);
+  void Run(const FrequentItemsetList& list, SameAsPrefix&& sameAsPrefix, Visit&& visit) {
+    Run(list, FrequentItemsetList::Reader::Place{}, list.Size(), 0, sameAsPrefix, visit);
+  }
+  // The same for the `count` itemsets from `place` on, whose ordinals start
+  // at firstOrdinal.
+  template <class SameAsPrefix, class Visit>
+  void Run(const FrequentItemsetList& list, const FrequentItemsetList::Reader::Place& place,
+           size_t count, size_t firstOrdinal, SameAsPrefix&& sameAsPrefix, Visit&& visit);
 
  private:
   using WordAnd = void (*)(uint64_t* out, const uint64_t* a, const uint64_t* b, size_t lo,
@@ -94,24 +101,29 @@ inline void ItemsetBitsetWalk::Extend(size_t depth, uint32_t item) {
 }
 
 template <class SameAsPrefix, class Visit>
-void ItemsetBitsetWalk::Run(const FrequentItemsetList& list, SameAsPrefix&& sameAsPrefix,
-                            Visit&& visit) {
-  FrequentItemsetList::Reader reader(list);
-  size_t ordinal = 0;
-  while (reader.Next()) {
+void ItemsetBitsetWalk::Run(const FrequentItemsetList& list,
+                            const FrequentItemsetList::Reader::Place& place, size_t count,
+                            size_t firstOrdinal, SameAsPrefix&& sameAsPrefix, Visit&& visit) {
+  FrequentItemsetList::Reader reader(list, place);
+  size_t ordinal = firstOrdinal;
+  // Nothing is on the stack for the first itemset.
+  bool first = true;
+  for (size_t taken = 0; taken < count && reader.Next(); ++taken) {
     const size_t size = reader.Size();
     const uint32_t* items = reader.Items();
     // Levels up to the shared items still hold this itemset's prefixes.
-    for (size_t depth = reader.Shared() + 1; depth < size; ++depth) Extend(depth, items[depth - 1]);
+    const size_t shared = first ? 0 : reader.Shared();
+    first = false;
+    for (size_t depth = shared + 1; depth < size; ++depth) Extend(depth, items[depth - 1]);
     if (sameAsPrefix(reader.Index())) {
-      if (reader.Shared() < size) {
+      if (shared < size) {
         level_[size] = level_[size - 1];
         lo_[size] = lo_[size - 1];
         hi_[size] = hi_[size - 1];
       }
       continue;
     }
-    if (reader.Shared() < size) Extend(size, items[size - 1]);
+    if (shared < size) Extend(size, items[size - 1]);
     if (lo_[size] < hi_[size]) {
       visit(ordinal, size, reader.Support(), static_cast<const uint64_t*>(level_[size]),
             size_t{lo_[size]}, size_t{hi_[size]});

@@ -22,41 +22,79 @@ void WriteCounts(RunLog& log, const std::vector<int64_t>& counts) {
   }
 }
 
-// counts[row * sizes + s - 1] += the itemsets of size s the row contains,
-// by bit sets over blocks of rows, one set per group of itemsets in the
-// same records, weighted by the group's members of each size.
+// counts[row * sizes + s - 1] += the itemsets of size s the rows `order`
+// contain, by bit sets over blocks of those rows, one set per group of
+// itemsets in the same records, weighted by the group's members of each
+// size; for the stretch of the list from checkpoint `from` on, `count`
+// itemsets.
+void CountStretch(const FrequentItemsetList& itemsets, const SameRecordGroups& groups,
+                  const RecordRows& rows, const std::vector<uint32_t>& order, size_t from,
+                  size_t count, int64_t* counts) {
+  const size_t sizes = itemsets.LargestSize();
+  const size_t blockRows = ItemsetBitsetWalk::BlockRows(rows.ItemCount(), sizes);
+  const size_t most = std::min(blockRows, order.size());
+  ItemsetBitsetWalk walk(rows.ItemCount(), sizes, most);
+  BitSlicedCounts sliced(sizes, (most + 63) / 64);
+  std::vector<int64_t> block(most * sizes);
+  const SameRecordGroups::Checkpoint& start = groups.Checkpoints()[from];
+  for (size_t first = 0; first < order.size(); first += blockRows) {
+    const size_t taken = std::min(blockRows, order.size() - first);
+    walk.Load(rows, order.data() + first, taken);
+    std::fill(block.begin(), block.end(), 0);
+    sliced.Start(block.data());
+    walk.Run(
+        itemsets, start.place, count, start.groupsBefore,
+        [&](size_t index) { return groups.SameAsPrefix(index); },
+        [&](size_t group, size_t size, int32_t, const uint64_t* words, size_t lo, size_t hi) {
+          const uint32_t* members = groups.Members(group);
+          for (size_t s = size; s <= sizes; ++s) {
+            if (members[s - 1] != 0) sliced.Add(s - 1, members[s - 1], words, lo, hi);
+          }
+        });
+    sliced.Finish();
+    for (size_t i = 0; i < taken; ++i) {
+      int64_t* to = counts + size_t(order[first + i]) * sizes;
+      for (size_t s = 0; s < sizes; ++s) to[s] += block[i * sizes + s];
+    }
+  }
+}
+
+// The counts of every row and size. The parts of the work are stretches of
+// the list, each over all the rows into counts of its own, added up after
+// (integers: the same sums in any order), while those counts fit in a few
+// megabytes; else runs of rows (row_parts.h), each over the whole list.
 void CountByBitsets(const FrequentItemsetList& itemsets, const RecordRows& rows, int threads,
                     int64_t* counts) {
   const size_t sizes = itemsets.LargestSize();
   const SameRecordGroups groups(itemsets);
-  const size_t blockRows = ItemsetBitsetWalk::BlockRows(rows.ItemCount(), sizes);
+  const size_t stretches = (itemsets.Size() + SameRecordGroups::kStride - 1) /
+                           SameRecordGroups::kStride;
+  const size_t countsBytes = rows.RowCount() * sizes * sizeof(int64_t);
+  const size_t byItemsets = std::min<size_t>(threads > 1 ? size_t(threads) : 1, stretches);
+  if (byItemsets > 1 && countsBytes * (byItemsets - 1) <= (size_t{64} << 20)) {
+    const std::vector<uint32_t> all = RowsOfPart(0, 1, rows.RowCount());
+    std::vector<std::vector<int64_t>> own(byItemsets - 1);
+    ForEachRowPart(byItemsets, [&](size_t part) {
+      const size_t from = stretches * part / byItemsets;
+      const size_t to = stretches * (part + 1) / byItemsets;
+      const size_t count = std::min(to * SameRecordGroups::kStride, itemsets.Size()) -
+                           from * SameRecordGroups::kStride;
+      int64_t* target = counts;
+      if (part > 0) {
+        own[part - 1].assign(rows.RowCount() * sizes, 0);
+        target = own[part - 1].data();
+      }
+      CountStretch(itemsets, groups, rows, all, from, count, target);
+    });
+    for (const std::vector<int64_t>& part : own) {
+      for (size_t i = 0; i < part.size(); ++i) counts[i] += part[i];
+    }
+    return;
+  }
   const size_t parts = RowPartCount(threads, rows.RowCount(), kRowRun);
   ForEachRowPart(parts, [&](size_t part) {
-    const std::vector<uint32_t> mine = RowsOfPart(part, parts, rows.RowCount());
-    const size_t most = std::min(blockRows, mine.size());
-    ItemsetBitsetWalk walk(rows.ItemCount(), sizes, most);
-    BitSlicedCounts sliced(sizes, (most + 63) / 64);
-    std::vector<int64_t> block(most * sizes);
-    for (size_t start = 0; start < mine.size(); start += blockRows) {
-      const size_t taken = std::min(blockRows, mine.size() - start);
-      walk.Load(rows, mine.data() + start, taken);
-      std::fill(block.begin(), block.end(), 0);
-      sliced.Start(block.data());
-      walk.Run(
-          itemsets, [&](size_t index) { return groups.SameAsPrefix(index); },
-          [&](size_t group, size_t size, int32_t, const uint64_t* words, size_t lo, size_t hi) {
-            const uint32_t* members = groups.Members(group);
-            for (size_t s = size; s <= sizes; ++s) {
-              if (members[s - 1] != 0) sliced.Add(s - 1, members[s - 1], words, lo, hi);
-            }
-          });
-      sliced.Finish();
-      for (size_t i = 0; i < taken; ++i) {
-        std::copy(block.begin() + static_cast<std::ptrdiff_t>(i * sizes),
-                  block.begin() + static_cast<std::ptrdiff_t>((i + 1) * sizes),
-                  counts + size_t(mine[start + i]) * sizes);
-      }
-    }
+    CountStretch(itemsets, groups, rows, RowsOfPart(part, parts, rows.RowCount()), 0,
+                 itemsets.Size(), counts);
   });
 }
 

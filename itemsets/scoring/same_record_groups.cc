@@ -44,7 +44,9 @@ SameRecordGroups::SameRecordGroups(const FrequentItemsetList& list)
       prefixPlace = 0;
     }
   };
-  while (itemset.Next()) {
+  for (size_t index = 0;; ++index) {
+    if (index % kStride == 0) checkpoints_.push_back(Checkpoint{itemset.Where(), groups_});
+    if (!itemset.Next()) break;
     const size_t size = itemset.Size();
     const bool sameRun = size == currentSize;
     if (!sameRun) {

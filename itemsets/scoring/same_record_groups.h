@@ -36,9 +36,20 @@ class SameRecordGroups {
   const uint32_t* Members(size_t group) const { return members_.data() + group * largest_; }
   size_t Largest() const { return largest_; }
 
+  // Every kStride-th itemset of the list: where a reader stands before it,
+  // and the groups started before it, so that stretches of the list can
+  // be walked on their own (ItemsetBitsetWalk::Run).
+  static constexpr size_t kStride = 4096;
+  struct Checkpoint {
+    FrequentItemsetList::Reader::Place place;
+    size_t groupsBefore;
+  };
+  const std::vector<Checkpoint>& Checkpoints() const { return checkpoints_; }
+
  private:
   size_t largest_;
   size_t groups_ = 0;
   std::vector<uint64_t> joined_;   // a bit per itemset
   std::vector<uint32_t> members_;  // GroupCount() x largest_
+  std::vector<Checkpoint> checkpoints_;
 };
