@@ -124,11 +124,14 @@ bool ScoreFPOF(ScoreResult& result, TessarAprioriDataProvider& provider, double 
     // in list order, and records with the same frequent items are summed
     // once. A term depends on the support alone: one division per support
     // value.
-    const RecordRows rows = ReadRecordRows(provider);
+    // Equal records are merged and ordered for the bit sets only: the trie
+    // walk of a sparse table gains little from it.
+    const bool bitsets = ItemsetBitsetWalk::Pays(itemsets, size_t(n));
+    const RecordRows rows = ReadRecordRows(provider, bitsets);
     std::vector<double> terms(size_t(n) + 1);
     for (size_t s = 0; s < terms.size(); ++s) terms[s] = static_cast<double>(s) / records;
     std::vector<double> sums(rows.RowCount(), 0.0);
-    if (ItemsetBitsetWalk::Pays(itemsets, rows.RowCount())) {
+    if (bitsets) {
       SumByBitsets(itemsets, rows, terms.data(), result.threads, sums.data());
     } else {
       SumByTrie(*miner.GetTrie(), rows, terms.data(), result.threads, sums.data());

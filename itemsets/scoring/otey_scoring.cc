@@ -210,12 +210,13 @@ bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double 
     // Without a trace only the counts matter, in no order: per row (the
     // records with the same frequent items) and size, found without
     // visiting each contained itemset where bit sets pay.
-    const RecordRows rows = ReadRecordRows(provider);
+    const bool bitsets = ItemsetBitsetWalk::Pays(itemsets, size_t(n));
+    const RecordRows rows = ReadRecordRows(provider, bitsets);
     const size_t sizes = itemsets.LargestSize();
     std::vector<int64_t> counts(rows.RowCount() * sizes, 0);
     if (sizes == 0) {
       // No itemset: every count stays C(M, t).
-    } else if (ItemsetBitsetWalk::Pays(itemsets, rows.RowCount())) {
+    } else if (bitsets) {
       CountByBitsets(itemsets, rows, result.threads, counts.data());
     } else {
       CountByTrie(*miner.GetTrie(), rows, sizes, result.threads, counts.data());

@@ -11,8 +11,18 @@ void RecordRows::Add(const uint32_t* codes, size_t count) {
   recordStarts_.push_back(recordCodes_.size());
 }
 
-void RecordRows::Finish() {
+void RecordRows::Finish(bool merge) {
   const size_t records = recordStarts_.size() - 1;
+  if (!merge) {
+    rowOf_.resize(records);
+    std::iota(rowOf_.begin(), rowOf_.end(), 0u);
+    rowCodes_.swap(recordCodes_);
+    rowStarts_.swap(recordStarts_);
+    for (uint32_t code : rowCodes_) itemCount_ = std::max<size_t>(itemCount_, size_t(code) + 1);
+    std::vector<uint32_t>().swap(recordCodes_);
+    std::vector<size_t>().swap(recordStarts_);
+    return;
+  }
   const uint32_t* codes = recordCodes_.data();
   const size_t* starts = recordStarts_.data();
   // The reflected Gray order of the records as sets, taken from the largest
@@ -60,7 +70,7 @@ void RecordRows::Finish() {
   std::vector<size_t>().swap(recordStarts_);
 }
 
-RecordRows ReadRecordRows(IAprioriDataProvider& provider) {
+RecordRows ReadRecordRows(IAprioriDataProvider& provider, bool merge) {
   RecordRows rows;
   ItemSet transaction;
   std::vector<uint32_t> codes;
@@ -68,6 +78,6 @@ RecordRows ReadRecordRows(IAprioriDataProvider& provider) {
     provider.RecodeTransaction(transaction, codes);
     rows.Add(codes.data(), codes.size());
   }
-  rows.Finish();
+  rows.Finish(merge);
   return rows;
 }

@@ -20,8 +20,10 @@ class RecordRows {
   // Appends the next record: codes[0..count), ascending and distinct.
   // REQUIRES: Finish has not been called.
   void Add(const uint32_t* codes, size_t count);
-  // Merges and orders the rows; call once, after the last Add.
-  void Finish();
+  // Merges and orders the rows; call once, after the last Add. Without
+  // `merge`, every record is a row of its own, in Add order (for scores
+  // that gain nothing from the order, on tables with few equal records).
+  void Finish(bool merge = true);
 
   size_t RecordCount() const { return rowOf_.size(); }
   // 1 + the largest code of any row (0 when no row has one).
@@ -44,5 +46,6 @@ class RecordRows {
 };
 
 // The rows of the transactions the provider delivers from its cursor on,
-// recoded to frequent-item codes (RecodeTransaction).
-RecordRows ReadRecordRows(IAprioriDataProvider& provider);
+// recoded to frequent-item codes (RecodeTransaction); `merge` as for
+// Finish.
+RecordRows ReadRecordRows(IAprioriDataProvider& provider, bool merge = true);

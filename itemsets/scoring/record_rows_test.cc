@@ -30,6 +30,19 @@ TEST(RecordRowsTest, RecordsWithTheSameCodesShareARowInGrayOrderFromTheLargestCo
   }
 }
 
+TEST(RecordRowsTest, UnmergedEveryRecordIsItsOwnRowInOrder) {
+  const std::vector<std::vector<uint32_t>> records = {{0, 3}, {}, {0, 3}, {6}};
+  RecordRows rows;
+  for (const auto& codes : records) rows.Add(codes.data(), codes.size());
+  rows.Finish(false);
+  ASSERT_EQ(rows.RowCount(), records.size());
+  EXPECT_EQ(rows.ItemCount(), 7u);
+  for (size_t r = 0; r < records.size(); ++r) {
+    EXPECT_EQ(rows.RowOf(r), r);
+    EXPECT_EQ(RowCodes(rows, r), records[r]);
+  }
+}
+
 TEST(RecordRowsTest, NoRecordsNoRows) {
   RecordRows rows;
   rows.Finish();

@@ -213,20 +213,6 @@ void ExpectQuietRunsMatch(korvath_test::Scorer scorer, const mxArray* matrix, do
   }
 }
 
-// The distinct rows of a matrix's records, over all their values (what
-// decides between the bit sets and the trie walk).
-size_t DistinctRecords(const mxArray* matrix) {
-  const size_t rows = mxGetM(matrix);
-  const size_t columns = mxGetN(matrix);
-  const double* cells = static_cast<const double*>(mxGetData(matrix));
-  std::vector<std::vector<double>> records(rows);
-  for (size_t r = 0; r < rows; ++r) {
-    for (size_t j = 0; j < columns; ++j) records[r].push_back(cells[r + j * rows]);
-  }
-  std::sort(records.begin(), records.end());
-  return static_cast<size_t>(std::unique(records.begin(), records.end()) - records.begin());
-}
-
 TEST(ScoringEquivalenceTest, BothScoresMatchTheLiteralComputationWithTheLogOnAndOff) {
   struct Shape {
     size_t rows, columns;
@@ -295,7 +281,7 @@ TEST(ScoringEquivalenceTest, SparseTablesTakeTheTrieWalkAndMatchToo) {
     FrequentItemsetList list;
     for (const auto& [items, support] : itemsets) list.Add(items.data(), items.size(), support);
     ASSERT_GT(list.LargestSize(), 1u);
-    ASSERT_FALSE(ItemsetBitsetWalk::Pays(list, DistinctRecords(matrix.get()))) << name;
+    ASSERT_FALSE(ItemsetBitsetWalk::Pays(list, mxGetM(matrix.get()))) << name;
     ExpectQuietRunsMatch(algorithm == 1 ? ScoreFPOF : ScoreOtey, matrix.get(), f, 10,
                          algorithm == 1 ? "fimFPOF " : "fimOtey ", expected, name);
   }
