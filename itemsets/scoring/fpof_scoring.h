@@ -21,8 +21,10 @@
 // flags in `result` and, when result.logEnabled, writes the "fimFPOF " run log.
 // The miner keeps to `miningBudget` bytes and throws MiningMemoryExhausted
 // past it. Without a log the cost grows with the itemsets the records
-// contain (the sum of the supports), not with N x |F|; with a log, with the
-// log's size.
+// contain (the sum of the supports) plus, on dense tables, |F| x the
+// distinct records / 64 word operations, not with N x |F|; the scores are
+// summed on result.threads threads, with the same bits for every count.
+// With a log, the cost grows with the log's size.
 // REQUIRES: the provider has not been mined yet and stands at its first row.
 bool ScoreFPOF(ScoreResult& result, TessarAprioriDataProvider& provider, double minimumFrequency,
                int32_t k, uint64_t miningBudget = DefaultMiningMemoryBudget());

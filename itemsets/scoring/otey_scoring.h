@@ -28,8 +28,10 @@ constexpr int32_t kOteyMaximumAttributes = 66;
 // untouched and no log, when k is not smaller than N. Otherwise sets
 // recordCount and attributeCount, leaves N scores and flags in `result` and,
 // when result.logEnabled, writes the "fimOtey " run log. The miner keeps to
-// `miningBudget` bytes (see ScoreFPOF); without a log only the itemsets a
-// record contains are visited.
+// `miningBudget` bytes (see ScoreFPOF). Without a log the itemsets a
+// record contains are counted, not tested one by one: on dense tables
+// a group of itemsets in the same records at a time, on result.threads
+// threads (the same bits for every count).
 // REQUIRES: the provider has not been mined yet and stands at its first row.
 bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double minimumFrequency,
                int32_t k, uint64_t miningBudget = DefaultMiningMemoryBudget());
