@@ -8,9 +8,30 @@
 
 namespace {
 
-// Empty, full and mixed words, terms added call after call: both adders
-// give the bits of adding one term at a time to each set row, and leave
-// the rows outside the sets and the words outside [lo, hi) alone.
+// A set of rows over `words` words, each empty, full or mixed, the words
+// [lo, hi) of it to be added, and a term.
+struct RandomSet {
+  RandomSet(std::mt19937_64& random, size_t words) : bits(words) {
+    for (uint64_t& word : bits) {
+      const uint64_t kind = random() % 4;
+      word = kind == 0 ? 0 : kind == 1 ? ~uint64_t{0} : random() & random();
+    }
+    lo = random() % words;
+    hi = lo + random() % (words - lo + 1);
+    term = static_cast<double>(1 + random() % 1000) / 8124.0;
+  }
+  std::vector<uint64_t> bits;
+  size_t lo, hi;
+  double term;
+};
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// Terms added call after call: both adders give the bits of adding one
+// term at a time to each set row, and leave the rows outside the sets and
+// the words outside [lo, hi) alone.
 TEST(RowTermAddsTest, EveryAdderGivesTheBitsOfAddingRowByRow) {
   const size_t words = 6;
   std::mt19937_64 random(3);
@@ -18,22 +39,15 @@ TEST(RowTermAddsTest, EveryAdderGivesTheBitsOfAddingRowByRow) {
     std::vector<double> sums(64 * words, 0.0);
     std::vector<double> expected(64 * words, 0.0);
     for (int call = 0; call < 500; ++call) {
-      std::vector<uint64_t> set(words);
-      for (uint64_t& word : set) {
-        const uint64_t kind = random() % 4;
-        word = kind == 0 ? 0 : kind == 1 ? ~uint64_t{0} : random() & random();
-      }
-      const size_t lo = random() % words;
-      const size_t hi = lo + random() % (words - lo + 1);
-      const double term = static_cast<double>(1 + random() % 1000) / 8124.0;
-      add(sums.data(), set.data(), lo, hi, term);
-      for (size_t w = lo; w < hi; ++w) {
+      const RandomSet set(random, words);
+      add(sums.data(), set.bits.data(), set.lo, set.hi, set.term);
+      for (size_t w = set.lo; w < set.hi; ++w) {
         for (size_t b = 0; b < 64; ++b) {
-          if ((set[w] >> b) & 1) expected[64 * w + b] += term;
+          if ((set.bits[w] >> b) & 1) expected[64 * w + b] += set.term;
         }
       }
     }
-    EXPECT_EQ(std::memcmp(sums.data(), expected.data(), sums.size() * sizeof(double)), 0);
+    EXPECT_TRUE(SameBits(sums, expected));
   }
 }
 
@@ -47,22 +61,15 @@ TEST(RowTermAddsTest, ABatchGivesTheBitsOfOneCallPerSet) {
   RowTermBatch batch(words);
   batch.Start(sums.data());
   for (int call = 0; call < 700; ++call) {
-    std::vector<uint64_t> set(words);
-    for (uint64_t& word : set) {
-      const uint64_t kind = random() % 4;
-      word = kind == 0 ? 0 : kind == 1 ? ~uint64_t{0} : random() & random();
-    }
-    const size_t lo = random() % words;
-    const size_t hi = lo + random() % (words - lo + 1);
-    const double term = static_cast<double>(1 + random() % 1000) / 3196.0;
-    batch.Add(set.data(), lo, hi, term);
-    AddTermToRows(expected.data(), set.data(), lo, hi, term);
+    RandomSet set(random, words);
+    batch.Add(set.bits.data(), set.lo, set.hi, set.term);
+    AddTermToRows(expected.data(), set.bits.data(), set.lo, set.hi, set.term);
     // The batch holds a copy: what the set holds now changes nothing.
-    set.assign(words, ~uint64_t{0});
+    set.bits.assign(words, ~uint64_t{0});
     if (call % 97 == 0) batch.Finish();
   }
   batch.Finish();
-  EXPECT_EQ(std::memcmp(sums.data(), expected.data(), sums.size() * sizeof(double)), 0);
+  EXPECT_TRUE(SameBits(sums, expected));
 }
 
 }  // namespace
