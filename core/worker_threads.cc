@@ -1,0 +1,45 @@
+#include "core/worker_threads.h"
+
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+void RunOnWorkers(int workers, const std::function<void(int worker)>& work) {
+  if (workers <= 1) {
+    work(0);
+    return;
+  }
+  std::vector<std::exception_ptr> failures(static_cast<size_t>(workers));
+  const auto run = [&work, &failures](int worker) {
+    try {
+      work(worker);
+    } catch (...) {
+      failures[static_cast<size_t>(worker)] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  std::vector<int> unstarted;
+  threads.reserve(static_cast<size_t>(workers - 1));
+  unstarted.reserve(static_cast<size_t>(workers - 1));
+  for (int worker = 1; worker < workers; ++worker) {
+    try {
+      threads.emplace_back(run, worker);
+    } catch (const std::system_error&) {
+      unstarted.push_back(worker);  // reserved: cannot throw
+    }
+  }
+  run(0);
+  for (const int worker : unstarted) run(worker);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+int WorkersFor(int threads, uint64_t items, uint64_t perWorker) {
+  if (threads <= 1 || perWorker == 0) return 1;
+  const uint64_t most = items / perWorker;
+  if (most <= 1) return 1;
+  return most < static_cast<uint64_t>(threads) ? static_cast<int>(most) : threads;
+}
