@@ -38,17 +38,24 @@ std::vector<size_t> MostExtreme(const double* scores, size_t n, size_t k) {
       return before(Ranked{scores[left], left}, Ranked{scores[right], right});
     };
     // A heap whose top is the least extreme held; a record scoring the same
-    // as it comes later, so it stays out.
+    // as it comes later, so it stays out. Once the heap is full, a record
+    // enters only when strictly more extreme than the top's score, one
+    // comparison (false for NaN) for nearly every record.
     chosen.reserve(k);
-    for (size_t r = 0; r < n; ++r) {
+    size_t r = 0;
+    for (; r < n && chosen.size() < k; ++r) {
       if (std::isnan(scores[r])) continue;
-      if (chosen.size() < k) {
-        chosen.push_back(r);
-        std::push_heap(chosen.begin(), chosen.end(), beforeIndex);
-      } else if (beforeIndex(r, chosen.front())) {
+      chosen.push_back(r);
+      std::push_heap(chosen.begin(), chosen.end(), beforeIndex);
+    }
+    if (k != 0 && chosen.size() == k) {
+      double bound = scores[chosen.front()];
+      for (; r < n; ++r) {
+        if (!MoreExtreme()(scores[r], bound)) continue;
         std::pop_heap(chosen.begin(), chosen.end(), beforeIndex);
         chosen.back() = r;
         std::push_heap(chosen.begin(), chosen.end(), beforeIndex);
+        bound = scores[chosen.front()];
       }
     }
     std::sort_heap(chosen.begin(), chosen.end(), beforeIndex);
