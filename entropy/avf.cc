@@ -1,34 +1,48 @@
 #include "entropy/avf.h"
 
 #include <algorithm>
-#include <memory>
+#include <atomic>
+#include <exception>
 
 #include "core/flag_most_extreme.h"
+#include "core/worker_threads.h"
+#include "entropy/avf_columns.h"
 
 namespace {
 
-// Attributes counted before their counts are added to the scores: each
-// pass over the scores then takes this many counts per record.
-constexpr uint32_t kGroup = 4;
+// Entries a worker should have at least: below that, starting a thread
+// costs more than it saves.
+constexpr uint64_t kEntriesPerWorker = 1 << 18;
 
-// scores[i] += the count of codes[g][i] in tables[g], for g = 0 to G - 1 in
-// order, when every table is dense.
-template <uint32_t G>
-void AddDenseCounts(const int32_t* const* codes, const ValueCountTable* const* tables, uint32_t n,
-                    double* scores) {
-  const int32_t* counts[G];
-  uint32_t low[G];
-  for (uint32_t g = 0; g < G; ++g) {
-    counts[g] = tables[g]->DenseCounts();
-    low[g] = static_cast<uint32_t>(tables[g]->DenseLow());
-  }
-  for (uint32_t i = 0; i < n; ++i) {
-    double score = scores[i];
-    for (uint32_t g = 0; g < G; ++g) {
-      score += static_cast<double>(counts[g][static_cast<uint32_t>(codes[g][i]) - low[g]]);
+// Runs visit(column) for every column j for which wanted(j), on `workers`
+// threads taking the columns in turn.
+template <class Wanted, class Visit>
+void ForColumns(int workers, uint32_t columns, Wanted wanted, Visit visit) {
+  std::atomic<uint32_t> next{0};
+  RunOnWorkers(workers, [&](int) {
+    for (uint32_t j = next++; j < columns; j = next++) {
+      if (wanted(j)) visit(j);
     }
-    scores[i] = score;
-  }
+  });
+}
+
+// scores[i] = (the sum of record i's counts) / entries, in blocks of
+// records taken in turn by the workers.
+template <class Sum>
+void Score(const AvfColumns& columns, uint32_t n, double entries, int workers, double* scores) {
+  const uint32_t blocks = (n + AvfColumns::kBlock - 1) / AvfColumns::kBlock;
+  std::atomic<uint32_t> next{0};
+  RunOnWorkers(workers, [&](int) {
+    Sum sums[AvfColumns::kBlock];
+    for (uint32_t block = next++; block < blocks; block = next++) {
+      const uint32_t first = block * AvfColumns::kBlock;
+      const uint32_t count = std::min(AvfColumns::kBlock, n - first);
+      columns.SumCounts(first, count, sums);
+      for (uint32_t i = 0; i < count; ++i) {
+        scores[first + i] = static_cast<double>(sums[i]) / entries;
+      }
+    }
+  });
 }
 
 }  // namespace
@@ -42,43 +56,24 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
   int32_t* flags = dataSet.flags.data();
   double* scores = dataSet.scores.data();
 
-  // A few attributes at a time: each column is read once, its codes kept
-  // and counted; then the group's counts go into the scores, each record
-  // still taking its counts in attribute order, so every score keeps its
-  // bits.
-  const std::unique_ptr<int32_t[]> codeBlock(
-      new int32_t[static_cast<size_t>(std::min(m, kGroup)) * n]);
-  for (uint32_t first = 0; first < m && n != 0; first += kGroup) {
-    const uint32_t size = std::min(kGroup, m - first);
-    const int32_t* codes[kGroup];
-    const ValueCountTable* tables[kGroup];
-    bool dense = true;
-    for (uint32_t g = 0; g < size; ++g) {
-      const uint32_t j = first + g;
-      const double* column = dataSet.data + static_cast<size_t>(j) * n;
-      int32_t* columnCodes = codeBlock.get() + static_cast<size_t>(g) * n;
-      int32_t low = INT32_MAX;
-      int32_t high = INT32_MIN;
-      for (uint32_t i = 0; i < n; ++i) {
-        const int32_t code = CategoricalDataSet::ValueCode(column[i]);
-        columnCodes[i] = code;
-        low = std::min(low, code);
-        high = std::max(high, code);
-      }
-      CheckColumnCodes(column, n, j, low);
-      ValueCountTable& table = dataSet.valueCounts[j];
-      table.Prepare(low, high, n);
-      table.CountCodes(columnCodes, n);
-      codes[g] = columnCodes;
-      tables[g] = &table;
-      dense = dense && table.IsDense();
-    }
-    if (dense && size == kGroup) {
-      AddDenseCounts<kGroup>(codes, tables, n, scores);
-    } else {
-      for (uint32_t g = 0; g < size; ++g) {
-        dataSet.valueCounts[first + g].AddCounts(codes[g], n, scores);
-      }
+  // Each count is an integer, and so is every partial sum of a record's
+  // counts (below 2^53): added as integers in any order they give the very
+  // sum that adding them as doubles in attribute order gives, so the scores
+  // keep their bits for every thread count.
+  const uint64_t entryCount = static_cast<uint64_t>(n) * m;
+  const int workers = WorkersFor(dataSet.threads, entryCount, kEntriesPerWorker);
+  AvfColumns columns(dataSet);
+  const int columnWorkers = static_cast<int>(std::min<uint64_t>(workers, m));
+  ForColumns(columnWorkers, m, [](uint32_t) { return true; },
+             [&columns](uint32_t j) { columns.Survey(j); });
+  if (columns.PrepareTables()) {
+    // Dense tables take their counts on the workers; hashed ones may grow,
+    // which only this thread does.
+    ForColumns(columnWorkers, m, [&columns](uint32_t j) {
+      return columns.NeedsWide(j) && columns.WideIsDense(j);
+    }, [&columns](uint32_t j) { columns.CountWide(j); });
+    for (uint32_t j = 0; j < m; ++j) {
+      if (columns.NeedsWide(j) && !columns.WideIsDense(j)) columns.CountWide(j);
     }
   }
   // Opened once every entry has proved a code: a refused table leaves no log.
@@ -87,8 +82,12 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
 
   // Formed in 64 bits: a 32-bit product would wrap for tables of 2^32
   // entries or more, and is the same number below that.
-  const double entries = static_cast<double>(static_cast<uint64_t>(n) * m);
-  for (uint32_t i = 0; i < n; ++i) scores[i] /= entries;
+  const double entries = static_cast<double>(entryCount);
+  if (entryCount < (uint64_t{1} << 32)) {
+    Score<uint32_t>(columns, n, entries, workers, scores);
+  } else {
+    Score<uint64_t>(columns, n, entries, workers, scores);
+  }
 
   FlagMostExtreme(scores, n, k, ScoreDirection::kLowerIsOutlying, flags);
 

@@ -7,6 +7,9 @@
 // smaller (ties go to the lower index; a NaN score never replaces one, and
 // a NaN candidate is never replaced). The passes are not run as such: one
 // ordering of the records gives the same flags (core/flag_most_extreme.h).
+//
+// Counting and scoring run on dataSet.threads threads (avf_columns.h): the
+// counts and every score have the same bits for every thread count.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/huge_pages.h"
 #include "entropy/code_slots.h"
 
 void CategoricalDataSet::Bind(const double* entries, uint32_t rows, uint32_t columns) {
@@ -43,12 +44,18 @@ double CategoricalDataSet::Entropy(uint32_t total) const {
   return sum;
 }
 
+// Reserved first so that a large array can take huge pages before it is
+// first written.
 void CategoricalDataSet::AllocateFlags() {
   std::vector<int32_t>().swap(flags);
+  flags.reserve(recordCount);
+  PreferHugePages(flags.data(), flags.capacity() * sizeof(int32_t));
   flags.assign(recordCount, 0);
 }
 
 void CategoricalDataSet::AllocateScores() {
   std::vector<double>().swap(scores);
+  scores.reserve(recordCount);
+  PreferHugePages(scores.data(), scores.capacity() * sizeof(double));
   scores.assign(recordCount, 0.0);
 }

@@ -69,4 +69,7 @@ class CategoricalDataSet {
   bool logEnabled = false;
   // Asked by the searches before each scan or pass (null: never stops).
   Interruption* interruption = nullptr;
+  // Worker threads Avf may use (1: the calling thread alone); every count
+  // gives the same bits.
+  int threads = 1;
 };

@@ -23,6 +23,7 @@ DetectionResult DetectByMethod(SelbrinMethod method, ScoreDirection direction,
   dataSet.logEnabled = options.log;
   dataSet.logFile.Route(options.notices, options.runLog);
   dataSet.interruption = options.interruption;
+  dataSet.threads = options.threads;
   // A k outside the range is refused by the method itself, which then
   // allocates, counts and opens nothing.
   const bool inRange = options.k >= 0 && options.k <= table.rows;

@@ -62,6 +62,17 @@ int32_t& ValueCountTable::CountSlow(int32_t code) {
   return Insert(code);
 }
 
+int32_t ValueCountTable::HashedCountOf(int32_t code) const {
+  if (code == kEmptyCode) return holdsEmptyCode_ ? emptyCodeCount_ : 0;
+  if (slots_.empty()) return 0;
+  const uint32_t mask = static_cast<uint32_t>(slots_.size()) - 1;
+  for (uint32_t position = HashPosition(code, mask);; position = (position + 1) & mask) {
+    const Slot& slot = slots_[position];
+    if (slot.code == code) return slot.count;
+    if (slot.code == kEmptyCode) return 0;
+  }
+}
+
 int32_t& ValueCountTable::Insert(int32_t code) {
   if (2 * (static_cast<uint64_t>(used_) + 1) > slots_.size()) Grow();
   const uint32_t mask = static_cast<uint32_t>(slots_.size()) - 1;

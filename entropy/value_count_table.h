@@ -30,6 +30,14 @@ class ValueCountTable {
     return CountSlow(code);
   }
 
+  // The count of `code`, 0 when absent; inserts nothing, so tables that no
+  // one changes can be read from several threads at once.
+  int32_t CountOf(int32_t code) const {
+    const uint32_t offset = static_cast<uint32_t>(code) - static_cast<uint32_t>(low_);
+    if (offset < denseSize_) return dense_[offset];
+    return IsDense() ? 0 : HashedCountOf(code);
+  }
+
   // Makes room for `codes` codes in all without growing again (the dense
   // layout has room for its range already).
   void Reserve(uint32_t codes);
@@ -67,6 +75,7 @@ class ValueCountTable {
   };
 
   int32_t& CountSlow(int32_t code);
+  int32_t HashedCountOf(int32_t code) const;
   int32_t& Insert(int32_t code);
   void MoveToHashed();
   void Grow();

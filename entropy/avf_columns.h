@@ -1,0 +1,87 @@
+// AvfColumns: AVF's counting pass and the per-record sums of counts that
+// its scores divide, laid out so that each is one streaming pass.
+//
+// A column whose codes span at most 256 values is kept as one byte per
+// entry (its code less a base of the column's) with a 256-entry count
+// table, found in one read of the column: scoring then reads those bytes
+// and one small table instead of the doubles and a lookup. Any other
+// column (a wide range of codes, NaN among codes) is counted into its
+// ValueCountTable and scored from its entries again.
+//
+// The sums are of integers and exact (a table holds fewer than 2^53
+// entries), so the order in which they are formed changes no bit: columns
+// may be surveyed and counted, and blocks of records summed, on any
+// threads in any order.
+//
+// The calls come in phases: Survey every column (several threads at once
+// on distinct columns), then PrepareTables (one thread), then CountWide of
+// the columns that need it (WideIsDense ones on any thread, the others on
+// one), then SumCounts (any threads). Only PrepareTables and CountWide of a
+// column that is not WideIsDense allocate.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "entropy/categorical_data_set.h"
+
+class AvfColumns {
+ public:
+  // Records per call of SumCounts at most.
+  static constexpr uint32_t kBlock = 4096;
+  // The codes a byte column holds at most.
+  static constexpr uint32_t kByteValues = 256;
+
+  // Allocates N x M bytes and M x 256 counts for the data set's columns.
+  // REQUIRES: the data set's tables exist (Bind) and stay untouched but
+  // through this object until SumCounts is done.
+  explicit AvfColumns(CategoricalDataSet& dataSet);
+  AvfColumns(const AvfColumns&) = delete;
+  AvfColumns& operator=(const AvfColumns&) = delete;
+
+  // Reads column j once: counts it as bytes when its codes span at most 256
+  // values, else notes its lowest and highest codes.
+  void Survey(uint32_t column);
+  // In column order: throws EntryNotACode for the first entry of the
+  // lowest column that holds an entry that is no code; otherwise lays out
+  // every column's table for its codes, fills those of the byte columns,
+  // and returns true when some column still needs CountWide.
+  bool PrepareTables();
+  // Whether column j needs CountWide, and whether its table is dense (then
+  // counting it allocates nothing).
+  bool NeedsWide(uint32_t column) const { return !narrow_[column]; }
+  bool WideIsDense(uint32_t column) const;
+  // Counts column j into its table, one lookup per entry.
+  void CountWide(uint32_t column);
+
+  // sums[i] = the sum over the columns of the count of the code of record
+  // first + i, for i from 0 to count - 1. REQUIRES: first a multiple of
+  // kBlock, count = min(kBlock, N - first), every column counted. Sum is uint32_t when N x M < 2^32, else uint64_t.
+  template <class Sum>
+  void SumCounts(uint32_t first, uint32_t count, Sum* sums) const;
+
+ private:
+  bool CountBytes(uint32_t column);
+  // Moves the bytes of a column so far (blocks before `block`, and `done`
+  // entries of it) to a base that also covers `code`; false when the codes
+  // met and `code` span more than 256 values.
+  bool Rebase(uint32_t column, uint32_t block, uint32_t done, int64_t code,
+              uint32_t (*lanes)[kByteValues], int32_t& base);
+  // The bytes of column j in block b: the blocks of kBlock records follow
+  // one another, each holding its segment of every column in turn, so that
+  // scoring a block reads one run of memory.
+  uint8_t* Segment(uint32_t block, uint32_t column) const;
+
+  CategoricalDataSet& dataSet_;
+  const uint32_t rows_;
+  const uint32_t columns_;
+  std::unique_ptr<uint8_t[]> byteBlock_;
+  uint8_t* bytes_;  // in byteBlock_: narrow columns' code - base per entry (Segment)
+  std::unique_ptr<uint32_t[]> counts_;  // 256 per column: the count of each byte
+  std::unique_ptr<bool[]> narrow_;
+  std::unique_ptr<int32_t[]> bases_;    // narrow: the code of byte 0
+  std::unique_ptr<int32_t[]> lows_;     // the lowest and highest code
+  std::unique_ptr<int32_t[]> highs_;
+  std::vector<uint32_t> narrowColumns_;  // in column order
+};
