@@ -53,6 +53,7 @@ DetectionResult RunDetection(const MethodInfo& method, const CodedMatrix& matrix
   detector.log = options.log;
   detector.progress = options.quiet ? nullptr : &errors;
   detector.notices = &errors;
+  detector.threads = options.threads;
   DetectionResult result;
   if (options.learned != nullptr && method.itemsets) {
     // The same run, keeping its itemsets.

@@ -34,6 +34,7 @@ struct RunOptions {
   double minimumSupport = 0;  // Korvath's methods only
   bool log = false;           // the method's run log, in the current folder
   bool quiet = false;         // discard the miner's progress lines
+  int threads = 1;            // DetectorOptions::threads
   std::string source;         // names the input in messages
   // fpof and otey: when not null, receives the frequent itemsets scored
   // with (what explanations take).

@@ -151,6 +151,7 @@ void RunMethod(MethodFigures& figures, const CodedMatrix& matrix, const std::vec
   run.k = k;
   run.minimumSupport = options.minimumSupport;
   run.quiet = options.quiet;
+  run.threads = options.threads;
   run.source = source;
   try {
     const DetectionResult result = RunDetection(*figures.method, matrix, run);
@@ -280,6 +281,9 @@ CLI::App* AddEvaluateCommand(CLI::App& app, EvaluateOptions& options) {
                    "minimum support for fpof and otey (default 0.3)")
       ->type_name("F");
   command->add_flag("-q,--quiet", options.quiet, "discard the miner's progress lines");
+  command->add_option("--threads", options.threadsText, "worker threads for counting, scoring and AVF (default: the cores); the "
+                   "results are the same for every count")
+      ->type_name("N");
   return command;
 }
 

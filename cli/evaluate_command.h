@@ -35,6 +35,8 @@ struct EvaluateOptions {
   std::vector<std::string> methods;         // none: every method
   double minimumSupport = 0.3;              // fpof and otey
   bool quiet = false;
+  std::string threadsText;                  // --threads as given
+  int threads = 1;                          // read from it (thread_count.h)
 };
 
 // Adds the subcommand to `app`, its options read into `options`.

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/codebook_output.h"
 #include "cli/csv_table.h"
 #include "cli/detection_columns.h"
 #include "cli/detection_run.h"
@@ -23,7 +24,7 @@
 #include "cli/run_warnings.h"
 #include "cli/score_plot.h"
 #include "cli/supports_command.h"
-#include "cli/codebook_output.h"
+#include "cli/thread_count.h"
 #include "cli/tool_error.h"
 
 namespace {
@@ -54,6 +55,7 @@ struct ToolOptions {
   std::vector<long long> explainRecords;  // --explain-record N (from 1)
   std::string explainFormat = "text";
   bool explainFormatGiven = false;
+  std::string threadsText;  // --threads as given; empty: the cores
 };
 
 constexpr const char* kFooter =
@@ -140,6 +142,11 @@ void AddMethod(CLI::App& app, const MethodInfo& method, ToolOptions& options) {
                                    : "(fpof and otey only)")
       ->type_name("N");
   AddExplainOptions(*command, options.explain, options.explainRecords, options.explainFormat);
+  command
+      ->add_option("--threads", options.threadsText,
+                   "worker threads for counting, scoring and AVF (default: the cores); the "
+                   "results are the same for every count")
+      ->type_name("N");
   const bool newer = std::string(method.name) == "comprex";
   command->footer(newer ? std::string(kFooter) + kComprexFooter : std::string(kFooter));
 }
@@ -233,6 +240,7 @@ int Run(const MethodInfo& method, ToolOptions& options) {
     throw ToolError("--outlier-class: expected a value of the --label column, got an empty text");
   }
   CheckMethodOptions(method, options);
+  const int threads = ParseThreadCount(options.threadsText);
   const CsvTable table = ReadCsvFile(options.input, ReadOptions(options));
   if (table.records() == 0) {
     throw ToolError(table.source + ": line 1: no records after the header");
@@ -307,6 +315,7 @@ int Run(const MethodInfo& method, ToolOptions& options) {
   run.minimumSupport = options.minimumSupport;
   run.log = options.log;
   run.quiet = options.quiet;
+  run.threads = threads;
   run.source = table.source;
   LearnedItemsets learned;
   if (explaining) run.learned = &learned;
@@ -397,6 +406,7 @@ int RunOutliersTool(int argc, char** argv) {
       evaluateOptions.sampleGiven = evaluate->count("--sample") > 0;
       evaluateOptions.seedsGiven = evaluate->count("--seeds") > 0;
       evaluateOptions.seedGiven = evaluate->count("--seed") > 0;
+      evaluateOptions.threads = ParseThreadCount(evaluateOptions.threadsText);
       return RunEvaluate(evaluateOptions);
     }
     if (app.got_subcommand(supports)) return RunSupports(supportsOptions);

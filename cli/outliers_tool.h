@@ -6,7 +6,7 @@
 //   korvath-outliers METHOD -k K [--min-support F | --max-itemsets N]
 //       [--label COLUMN [--outlier-class VALUE]] [--output FILE] [--sort]
 //       [--plot FILE.png|.svg] [--write-matrix FILE] [--log] [--quiet]
-//       [INPUT.csv | -]
+//       [--threads N] [INPUT.csv | -]
 //
 // Standard output carries the result CSV only (unless --output names a
 // file); everything else goes to standard error. Returns the exit status: 0

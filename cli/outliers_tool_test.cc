@@ -57,6 +57,19 @@ TEST_F(ToolTest, EveryErrorIsOneLineStatusTwoAndNoOutputFile) {
        "korvath-outliers: " + votes +
            ": -k 435 is out of range: fpof flags 1 to 434 of the 435 records (lines 2 to "
            "436)\n"},
+      {"no threads",
+       {"avf", "-k", "1", "--threads", "0", "-o", "out.csv", votes},
+       "korvath-outliers: --threads 0: expected a whole number of worker threads from 1 to 1024 "
+       "(default: the cores, "},
+      {"negative threads",
+       {"fpof", "-k", "1", "-s", "0.3", "--threads=-2", "-o", "out.csv", votes},
+       "korvath-outliers: --threads -2: expected a whole number"},
+      {"threads not a number", {"greedy", "-k", "1", "--threads", "four", votes},
+       "korvath-outliers: --threads four: expected a whole number"},
+      {"fractional threads", {"avf", "-k", "1", "--threads", "1.5", votes},
+       "korvath-outliers: --threads 1.5: expected a whole number"},
+      {"too many threads", {"otey", "-k", "1", "-s", "0.3", "--threads", "99999999999", votes},
+       "korvath-outliers: --threads 99999999999: expected a whole number"},
       {"k above N",
        {"local-search", "-k", "436", "-o", "out.csv", votes},
        "korvath-outliers: " + votes +
@@ -440,6 +453,9 @@ TEST_F(ToolTest, EvaluateRefusesWhatItCannotUse) {
       {"no seeds",
        {"evaluate", "--label", "label", "--sample", "0.1", "--seeds", "0", "mixed.csv"},
        "korvath-outliers: evaluate: --seeds: expected a number of samples of 1 or more, got 0\n"},
+      {"no threads",
+       {"evaluate", "--label", "label", "--threads", "0", "mixed.csv"},
+       "korvath-outliers: --threads 0: expected a whole number of worker threads from 1 to 1024 "},
       {"unknown method",
        {"evaluate", "--label", "label", "--methods", "avf,lof", "mixed.csv"},
        "korvath-outliers: evaluate: --methods: no method named \"lof\" (the methods are fpof, "
@@ -461,6 +477,62 @@ TEST_F(ToolTest, EvaluateRefusesWhatItCannotUse) {
     EXPECT_EQ(outcome.err.substr(0, c.message.size()), c.message) << c.name;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1)
         << c.name << ": " << outcome.err;
+  }
+}
+
+// A table large enough that AVF and the counting passes hand work to four
+// threads: 110000 records of 10 skewed categories.
+std::string LargeTable() {
+  std::string text = "c0,c1,c2,c3,c4,c5,c6,c7,c8,c9\n";
+  uint64_t state = 12345;
+  for (int i = 0; i < 110000; ++i) {
+    for (int j = 0; j < 10; ++j) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      const unsigned draw = static_cast<unsigned>(state >> 33) % 16;
+      text += j ? "," : "";
+      text += draw < 8 ? "a" : draw < 12 ? "b" : draw < 14 ? "c" : draw < 15 ? "d" : "e";
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+TEST_F(ToolTest, EveryMethodGivesTheSameResultOnEveryThreadCount) {
+  WriteFile(dir_ / "large.csv", LargeTable());
+  const std::string votes = kVotes;
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+  };
+  const Case cases[] = {
+      {{"fpof", "-k", "7", "-s", "0.3", "-q"}, votes},
+      {{"otey", "-k", "7", "-s", "0.3", "-q"}, votes},
+      {{"avf", "-k", "7"}, votes},
+      {{"greedy", "-k", "7"}, votes},
+      {{"local-search", "-k", "7"}, votes},
+      {{"comprex", "-k", "7"}, votes},
+      {{"fpof", "-k", "9", "-s", "0.1", "-q"}, "large.csv"},
+      {{"otey", "-k", "9", "-s", "0.1", "-q"}, "large.csv"},
+      {{"avf", "-k", "9"}, "large.csv"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back(c.input);
+    const Outcome one = Run([&] {
+      std::vector<std::string> single = args;
+      single.insert(single.begin() + 1, {"--threads", "1"});
+      return single;
+    }());
+    ASSERT_EQ(one.status, 0) << c.args[0] << ": " << one.err;
+    ASSERT_GT(one.out.size(), 20u) << c.args[0];
+    for (const std::string threads : {"2", "3", "4", ""}) {
+      std::vector<std::string> more = args;
+      if (!threads.empty()) more.insert(more.begin() + 1, {"--threads", threads});
+      const Outcome outcome = Run(more);
+      EXPECT_EQ(outcome.status, 0) << c.args[0] << " on " << c.input << ", threads " << threads;
+      EXPECT_EQ(outcome.out, one.out) << c.args[0] << " on " << c.input << ", threads " << threads;
+      EXPECT_EQ(outcome.err, one.err) << c.args[0] << " on " << c.input << ", threads " << threads;
+    }
   }
 }
 
