@@ -105,6 +105,7 @@ py::dict Detect(const std::string& method, const py::array& table,
   options.runLog = folderLog.get();
   options.miningBudget = settings.miningBudget;
   options.interruption = &interruption;
+  options.threads = settings.threads;
 
   Run run;
   {

@@ -23,6 +23,7 @@ struct DetectionSettings {
   uint64_t miningBudget = 0;      // bytes; 0: the core's default
   py::object progress;            // callable(line), or None: no progress lines
   py::object check;               // callable() asked at every signal check, or None
+  int threads = 1;                // DetectorOptions::threads
 };
 
 // Runs `method` ("fpof", "otey", "avf", "greedy" or "local-search") on

@@ -19,7 +19,7 @@ from sklearn.utils.validation import check_is_fitted
 
 from . import _core
 from ._parameters import (check_flag, check_log_dir, check_memory_budget, check_min_support,
-                          outlier_count)
+                          check_n_jobs, outlier_count)
 from ._score_plot import _PlotsScores
 from ._tables import fit_table, new_table
 
@@ -45,7 +45,7 @@ class _Detector(_PlotsScores, BaseEstimator):
 
     def _detect_settings(self):
         """The checked parameters, as the extension's detect takes them."""
-        settings = {}
+        settings = {"threads": check_n_jobs(self.n_jobs)}
         if self._itemsets:
             settings["min_support"] = check_min_support(self._title, self.min_support)
             settings["memory_budget"] = check_memory_budget(self.memory_budget)

@@ -44,6 +44,11 @@ class FPOF(_Explains, _NamesItemsets, _ScoresOtherRecords, _Detector):
     memory_budget : int, optional
         The miner's memory budget in bytes (default: a quarter of the
         machine's memory). Mining that would pass it raises MemoryError.
+    n_jobs : int, optional
+        The worker threads for counting, scoring and AVF: None or -1 for
+        every core, -2 for all but one, and so on (note: None means every
+        core here, as the command line's default does). The results are the
+        same bits for every count.
 
     Attributes
     ----------
@@ -95,7 +100,7 @@ class FPOF(_Explains, _NamesItemsets, _ScoresOtherRecords, _Detector):
     _itemsets = True
 
     def __init__(self, min_support=None, n_outliers=None, contamination=None, *,
-                 verbose=False, log=False, log_dir=None, memory_budget=None):
+                 verbose=False, log=False, log_dir=None, memory_budget=None, n_jobs=None):
         self.min_support = min_support
         self.n_outliers = n_outliers
         self.contamination = contamination
@@ -103,6 +108,7 @@ class FPOF(_Explains, _NamesItemsets, _ScoresOtherRecords, _Detector):
         self.log = log
         self.log_dir = log_dir
         self.memory_budget = memory_budget
+        self.n_jobs = n_jobs
 
 
 class Otey(_Explains, _NamesItemsets, _ScoresOtherRecords, _Detector):
@@ -140,6 +146,11 @@ class Otey(_Explains, _NamesItemsets, _ScoresOtherRecords, _Detector):
     memory_budget : int, optional
         The miner's memory budget in bytes (default: a quarter of the
         machine's memory). Mining that would pass it raises MemoryError.
+    n_jobs : int, optional
+        The worker threads for counting, scoring and AVF: None or -1 for
+        every core, -2 for all but one, and so on (note: None means every
+        core here, as the command line's default does). The results are the
+        same bits for every count.
 
     Attributes
     ----------
@@ -189,7 +200,7 @@ class Otey(_Explains, _NamesItemsets, _ScoresOtherRecords, _Detector):
     _lower_is_outlying = False
 
     def __init__(self, min_support=None, n_outliers=None, contamination=None, *,
-                 verbose=False, log=False, log_dir=None, memory_budget=None):
+                 verbose=False, log=False, log_dir=None, memory_budget=None, n_jobs=None):
         self.min_support = min_support
         self.n_outliers = n_outliers
         self.contamination = contamination
@@ -197,6 +208,7 @@ class Otey(_Explains, _NamesItemsets, _ScoresOtherRecords, _Detector):
         self.log = log
         self.log_dir = log_dir
         self.memory_budget = memory_budget
+        self.n_jobs = n_jobs
 
 
 class AVF(_Explains, _ScoresOtherRecords, _Detector):
@@ -225,6 +237,11 @@ class AVF(_Explains, _ScoresOtherRecords, _Detector):
         Write the run log, ``avf <local time>.txt``.
     log_dir : str or path, optional
         The folder the run log goes to (default: the current folder).
+    n_jobs : int, optional
+        The worker threads for counting, scoring and AVF: None or -1 for
+        every core, -2 for all but one, and so on (note: None means every
+        core here, as the command line's default does). The results are the
+        same bits for every count.
 
     Attributes
     ----------
@@ -267,11 +284,13 @@ class AVF(_Explains, _ScoresOtherRecords, _Detector):
     _method = "avf"
     _title = "AVF"
 
-    def __init__(self, n_outliers=None, contamination=None, *, log=False, log_dir=None):
+    def __init__(self, n_outliers=None, contamination=None, *, log=False, log_dir=None,
+                 n_jobs=None):
         self.n_outliers = n_outliers
         self.contamination = contamination
         self.log = log
         self.log_dir = log_dir
+        self.n_jobs = n_jobs
 
 
 class GreedyEntropy(_Explains, _Transductive, _Detector):
@@ -300,6 +319,11 @@ class GreedyEntropy(_Explains, _Transductive, _Detector):
         Write the run log, ``greedy <local time>.txt``.
     log_dir : str or path, optional
         The folder the run log goes to (default: the current folder).
+    n_jobs : int, optional
+        The worker threads for counting, scoring and AVF: None or -1 for
+        every core, -2 for all but one, and so on (note: None means every
+        core here, as the command line's default does). The results are the
+        same bits for every count.
 
     Attributes
     ----------
@@ -341,11 +365,13 @@ class GreedyEntropy(_Explains, _Transductive, _Detector):
     _method = "greedy"
     _title = "GreedyEntropy"
 
-    def __init__(self, n_outliers=None, contamination=None, *, log=False, log_dir=None):
+    def __init__(self, n_outliers=None, contamination=None, *, log=False, log_dir=None,
+                 n_jobs=None):
         self.n_outliers = n_outliers
         self.contamination = contamination
         self.log = log
         self.log_dir = log_dir
+        self.n_jobs = n_jobs
 
 
 class LocalSearchEntropy(_Explains, _Transductive, _Detector):
@@ -369,6 +395,11 @@ class LocalSearchEntropy(_Explains, _Transductive, _Detector):
     contamination : float, optional
         k = ceil(contamination x N), the product rounded to 9 decimals
         first; from 0 to 1; 0.1 when neither it nor n_outliers is given.
+    n_jobs : int, optional
+        The worker threads for counting, scoring and AVF: None or -1 for
+        every core, -2 for all but one, and so on (note: None means every
+        core here, as the command line's default does). The results are the
+        same bits for every count.
 
     Attributes
     ----------
@@ -406,9 +437,10 @@ class LocalSearchEntropy(_Explains, _Transductive, _Detector):
     _title = "LocalSearchEntropy"
     _writes_log = False
 
-    def __init__(self, n_outliers=None, contamination=None):
+    def __init__(self, n_outliers=None, contamination=None, *, n_jobs=None):
         self.n_outliers = n_outliers
         self.contamination = contamination
+        self.n_jobs = n_jobs
 
 
 class CompreX(_Transductive, _Detector):
@@ -431,6 +463,11 @@ class CompreX(_Transductive, _Detector):
     contamination : float, optional
         k = ceil(contamination x N), the product rounded to 9 decimals
         first; from 0 to 1; 0.1 when neither it nor n_outliers is given.
+    n_jobs : int, optional
+        The worker threads for counting, scoring and AVF: None or -1 for
+        every core, -2 for all but one, and so on (note: None means every
+        core here, as the command line's default does). The results are the
+        same bits for every count.
 
     Attributes
     ----------
@@ -462,6 +499,7 @@ class CompreX(_Transductive, _Detector):
     _title = "CompreX"
     _writes_log = False
 
-    def __init__(self, n_outliers=None, contamination=None):
+    def __init__(self, n_outliers=None, contamination=None, *, n_jobs=None):
         self.n_outliers = n_outliers
         self.contamination = contamination
+        self.n_jobs = n_jobs

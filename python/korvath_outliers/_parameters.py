@@ -70,6 +70,22 @@ def check_memory_budget(value):
     return int(value)
 
 
+def check_n_jobs(value):
+    """The worker threads n_jobs asks for, scikit-learn's way: a positive
+    count as it is, -1 every core, -2 all but one and so on; None is every
+    core too (as the command line's default)."""
+    if value is None:
+        value = -1
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Integral):
+        raise TypeError(f"n_jobs must be a whole number of threads or None, got {_shown(value)}")
+    cores = os.cpu_count() or 1
+    threads = int(value) if value > 0 else cores + 1 + int(value)
+    if value == 0 or threads < 1:
+        raise ValueError(f"n_jobs must be at least 1, or -1 (every core) down to -{cores} "
+                         f"(one thread on {cores} cores), or None, got {value}")
+    return min(threads, 1024)
+
+
 def outlier_count(n_outliers, contamination, records):
     """k and the words that name where it came from, for the core's refusal.
 

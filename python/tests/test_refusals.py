@@ -48,6 +48,14 @@ PARAMETER_CASES = [
      r"log_dir must be an existing folder, got '/nonexistent-folder'"),
     ("memory_budget 0", lambda: fpof(memory_budget=0), ValueError,
      r"memory_budget must be at least 1 byte"),
+    ("n_jobs 0", lambda: ko.AVF(n_jobs=0), ValueError,
+     r"n_jobs must be at least 1, or -1 \(every core\) down to -\d+ .*got 0"),
+    ("n_jobs below every core", lambda: fpof(n_jobs=-100000), ValueError,
+     r"n_jobs must be at least 1, or -1 \(every core\).*got -100000"),
+    ("n_jobs a float", lambda: ko.CompreX(n_jobs=2.0), TypeError,
+     r"n_jobs must be a whole number of threads or None, got 2.0 \(float\)"),
+    ("n_jobs a bool", lambda: ko.GreedyEntropy(n_jobs=True), TypeError,
+     r"n_jobs must be a whole number of threads or None, got True \(bool\)"),
 ]
 
 
