@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "bench/bench_data.h"
 #include "host/standalone/standalone_host.h"
@@ -17,6 +18,15 @@ Tier enabledTier = Tier::kQuick;
 }  // namespace
 
 void SetTier(Tier tier) { enabledTier = tier; }
+
+std::vector<int> ThreadCounts() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  const int most = cores >= 4 ? 4 : cores == 0 ? 1 : static_cast<int>(cores);
+  std::vector<int> counts = {1};
+  if (most >= 2) counts.push_back(2);
+  if (most > 2) counts.push_back(most);
+  return counts;
+}
 
 bool TierEnabled(Tier tier) { return static_cast<int>(tier) <= static_cast<int>(enabledTier); }
 
@@ -36,7 +46,7 @@ const std::vector<MiningAnchor>& MiningAnchors() {
   static const std::vector<MiningAnchor> anchors = {
       {"mushroom", 1625, 53583, 188036196368ull, Tier::kQuick},
       {"mushroom", 813, 574431, 0, Tier::kQuick},
-      {"mushroom", 407, 3755511, 0, Tier::kFull},
+      {"mushroom", 407, 3755511, 0, Tier::kQuick},
       {"chess", 1918, 254944, 0, Tier::kQuick},
       {"retail", 9, 240852, 0, Tier::kQuick},
       {"T10I4D100K", 10, 411365, 0, Tier::kQuick},

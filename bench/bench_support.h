@@ -58,6 +58,19 @@ class StdoutSilenced {
   int saved_ = -1;
 };
 
+// Sets options.threads where the tree's detector options have it (a tree
+// measured by tools/bench --against may be older): SetThreads(options, t, 0).
+template <class Options>
+auto SetThreads(Options& options, int threads, int) -> decltype(options.threads = threads, void()) {
+  options.threads = threads;
+}
+template <class Options>
+void SetThreads(Options&, int, long) {}
+
+// The thread counts the thread benchmarks compare: 1, 2 and T = min(4,
+// cores), the count the targets name.
+std::vector<int> ThreadCounts();
+
 // Counters: a per-iteration average, and a time per unit of work (the
 // value is the work of one iteration; shown as seconds per unit).
 inline benchmark::Counter PerIteration(double value) {

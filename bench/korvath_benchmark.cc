@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,7 +31,8 @@
 #else
 #include "itemsets/gateway/korvath_gateway.h"
 #endif
-// The detectors with a thread count, since the host-free core.
+// Whole calls of the core detectors, which take a thread count; the tree
+// before the cores had none.
 #if __has_include("itemsets/scoring/korvath_detectors.h")
 #include "itemsets/scoring/korvath_detectors.h"
 #define KORVATH_BENCH_HAVE_DETECTORS 1
@@ -157,48 +159,116 @@ void BM_KorvathCall(benchmark::State& state, int algorithm, std::string file, ui
 }
 
 #if KORVATH_BENCH_HAVE_DETECTORS
-// A whole detector call in the core, on `threads` worker threads (the MEX
-// files keep one), checked as the MEX calls are.
-void BM_KorvathThreads(benchmark::State& state, int algorithm, std::string file,
-                       uint32_t threshold, int threads) {
+
+// FILE repeated `repeat` times, transaction after transaction.
+const TransactionTable& RepeatedTable(const std::string& file, uint32_t repeat) {
+  static std::map<std::pair<std::string, uint32_t>, std::unique_ptr<TransactionTable>> built;
+  std::unique_ptr<TransactionTable>& slot = built[{file, repeat}];
+  if (!slot) {
+    const TransactionTable& once = FimiTable(file);
+    slot = std::make_unique<TransactionTable>();
+    slot->name = once.name + " x" + std::to_string(repeat);
+    slot->longest = once.longest;
+    slot->offsets.push_back(0);
+    for (uint32_t r = 0; r < repeat; ++r) {
+      for (size_t t = 0; t < once.Count(); ++t) {
+        slot->items.insert(slot->items.end(), once.Begin(t), once.Begin(t) + once.Length(t));
+        slot->offsets.push_back(slot->items.size());
+      }
+    }
+  }
+  return *slot;
+}
+
+const std::vector<double>& RepeatedMatrix(const std::string& file, uint32_t repeat) {
+  static std::map<std::pair<std::string, uint32_t>, std::vector<double>> built;
+  std::vector<double>& slot = built[{file, repeat}];
+  if (slot.empty()) slot = PaddedMatrix(RepeatedTable(file, repeat));
+  return slot;
+}
+
+// A whole FPOF or Otey call of the core detector on FILE repeated `repeat`
+// times at the threshold repeat x t (the itemsets of FILE at t), on
+// `threads` threads. Checked before it counts: k flags, the score sum the
+// itemsets imply (repeat times that of FILE), and on more than one thread
+// the flags and score bits of one thread.
+void BM_KorvathDetection(benchmark::State& state, int algorithm, std::string file,
+                         uint32_t threshold, uint32_t repeat, int threads) {
   const MiningReference& reference = ReferenceRun(file, threshold);
   if (!reference.error.empty()) {
     state.SkipWithError(("wrong mining result: " + reference.error).c_str());
     return;
   }
-  const TransactionTable& table = FimiTable(file);
-  const standalone::Array& data = FimiMatrix(file);
-  const TableView view{static_cast<const double*>(mxGetData(data.get())),
-                       static_cast<uint32_t>(table.Count()), static_cast<uint32_t>(table.longest)};
+  const TransactionTable& table = RepeatedTable(file, repeat);
+  const std::vector<double>& matrix = RepeatedMatrix(file, repeat);
+  TableView view;
+  view.values = matrix.data();
+  view.rows = static_cast<uint32_t>(table.Count());
+  view.columns = static_cast<uint32_t>(table.longest);
   DetectorOptions options;
   options.k = kOutliers;
-  options.minimumSupport = FractionForThreshold(threshold, table.Count());
-  options.threads = threads;
+  options.minimumSupport = FractionForThreshold(threshold * repeat, table.Count());
+  SetThreads(options, threads, 0);
+  const Detector detect = algorithm == 1 ? static_cast<Detector>(DetectFpof)
+                                         : static_cast<Detector>(DetectOtey);
+
+  // The one-thread result, kept for the runs on more threads.
+  static std::map<std::string, DetectionResult> single;
+  const std::string key = std::to_string(algorithm) + "/" + file + "/" +
+                          std::to_string(threshold) + "/" + std::to_string(repeat);
+  bool checked = false;
   for (auto _ : state) {
-    const DetectionResult detection =
-        algorithm == 1 ? DetectFpof(view, options) : DetectOtey(view, options);
+    DetectionResult result = detect(view, options);
     state.PauseTiming();
-    double flagged = 0.0;
-    double sum = 0.0;
-    for (size_t i = 0; i < detection.scores.size(); ++i) {
-      flagged += detection.flags[i];
-      sum += detection.scores[i];
+    std::string problem;
+    if (result.Refused()) problem = "refused: " + result.refusal.message;
+    if (problem.empty() && !checked) {
+      double flagged = 0.0;
+      double sum = 0.0;
+      for (size_t i = 0; i < result.flags.size(); ++i) {
+        flagged += result.flags[i];
+        sum += result.scores[i];
+      }
+      const double expected =
+          repeat * ExpectedScoreSum(algorithm, reference, static_cast<double>(table.Count()) / repeat,
+                                    static_cast<double>(table.longest));
+      if (flagged != kOutliers) {
+        problem = "flag count " + std::to_string(flagged);
+      } else if (!(std::fabs(sum - expected) <= 1e-9 * std::fabs(expected))) {
+        problem = "score sum " + std::to_string(sum) + ", expected " + std::to_string(expected);
+      } else if (threads == 1) {
+        single[key] = result;
+      } else {
+        if (single.find(key) == single.end()) {
+          DetectorOptions one = options;
+          SetThreads(one, 1, 0);
+          single[key] = detect(view, one);
+        }
+        const DetectionResult& one = single[key];
+        if (one.flags != result.flags || one.scores.size() != result.scores.size() ||
+            std::memcmp(one.scores.data(), result.scores.data(),
+                        result.scores.size() * sizeof(double)) != 0) {
+          problem = "flags or score bits differ from one thread's";
+        }
+      }
+      checked = true;
     }
-    const double expected = ExpectedScoreSum(algorithm, reference, static_cast<double>(table.Count()),
-                                             static_cast<double>(table.longest));
-    if (detection.Refused() || detection.scores.size() != table.Count() || flagged != kOutliers ||
-        !(std::fabs(sum - expected) <= 1e-9 * std::fabs(expected))) {
-      state.SkipWithError("wrong scores or flags");
+    if (!problem.empty()) {
+      state.SkipWithError(problem.c_str());
       state.ResumeTiming();
       break;
     }
     state.ResumeTiming();
   }
-  state.counters["workers"] = Constant(threads);
-  state.counters["contained"] = Constant(static_cast<double>(reference.tally.sumSupports));
-  state.counters["per_contained"] = TimePerUnit(static_cast<double>(reference.tally.sumSupports));
+  state.counters["itemsets"] = Constant(static_cast<double>(reference.tally.itemsets));
+  state.counters["records"] = Constant(static_cast<double>(table.Count()));
+  state.counters["contained"] =
+      Constant(static_cast<double>(reference.tally.sumSupports) * repeat);
+  state.counters["per_contained"] =
+      TimePerUnit(static_cast<double>(reference.tally.sumSupports) * repeat);
 }
-#endif
+
+#endif  // KORVATH_BENCH_HAVE_DETECTORS
 
 // The module's selection of FPOF's lowest scores.
 void FlagLowest(const double* scores, uint32_t n, uint32_t k, int32_t* flags) {
@@ -260,23 +330,35 @@ void RegisterBenchmarks() {
     }
   }
 #if KORVATH_BENCH_HAVE_DETECTORS
-  // The core's calls on 1, 2 and 4 threads (the doors other than the MEX
-  // files pass a thread count).
-  const CallConfig threaded[] = {{"mushroom", 813, Tier::kFull}, {"mushroom", 407, Tier::kSlowest}};
+  // The core detectors' whole calls: the dense files at every threshold,
+  // on 1, 2 and min(4, cores) threads at mushroom t = 407; and mushroom
+  // repeated 4 and 16 times at t = 1625 x the repeat (support 0.2).
+  const CallConfig dense[] = {{"mushroom", 1625, Tier::kQuick},
+                              {"mushroom", 813, Tier::kQuick},
+                              {"mushroom", 407, Tier::kQuick},
+                              {"chess", 1918, Tier::kQuick}};
   for (int algorithm = 1; algorithm <= 2; ++algorithm) {
-    for (const CallConfig& config : threaded) {
+    const std::string title = algorithm == 1 ? "FPOF" : "Otey";
+    for (const CallConfig& config : dense) {
       if (!TierEnabled(config.tier)) continue;
-      for (int threads : {1, 2, 4}) {
-        const std::string name = std::string("BM_KorvathThreads/") +
-                                 (algorithm == 1 ? "FPOF" : "Otey") + "/" + config.file +
-                                 "/t:" + std::to_string(config.threshold) +
+      const bool threaded = std::string(config.file) == "mushroom" && config.threshold == 407;
+      for (const int threads : threaded ? ThreadCounts() : std::vector<int>{1}) {
+        const std::string name = "BM_KorvathDetection/" + title + "/" + config.file + "/t:" +
+                                 std::to_string(config.threshold) +
                                  "/threads:" + std::to_string(threads);
-        benchmark::RegisterBenchmark(name.c_str(), BM_KorvathThreads, algorithm,
-                                     std::string(config.file), config.threshold, threads)
+        benchmark::RegisterBenchmark(name.c_str(), BM_KorvathDetection, algorithm,
+                                     std::string(config.file), config.threshold, 1u, threads)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->UseRealTime();
+            ->Iterations(1);
       }
+    }
+    for (const uint32_t repeat : {1u, 4u, 16u}) {
+      const std::string name = "BM_KorvathGrowth/" + title + "/mushroom/s:0.2/x:" +
+                               std::to_string(repeat);
+      benchmark::RegisterBenchmark(name.c_str(), BM_KorvathDetection, algorithm,
+                                   std::string("mushroom"), 1625u, repeat, 1)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
     }
   }
 #endif

@@ -21,6 +21,14 @@
 #include "host/standalone/standalone_host.h"
 #include "reference/plain_baselines.h"
 #include "reference/reference_selection.h"
+// The core detector, which takes a thread count (the tree before the cores
+// has none).
+#if __has_include("entropy/selbrin_detectors.h")
+#include "entropy/selbrin_detectors.h"
+#define KORVATH_BENCH_HAVE_SELBRIN_DETECTORS 1
+#else
+#define KORVATH_BENCH_HAVE_SELBRIN_DETECTORS 0
+#endif
 #if KORVATH_BENCH_HAVE_SELBRIN
 // The tree before the cores and doors (tools/bench --against an older
 // commit) has the gateway beside the methods.
@@ -104,20 +112,83 @@ void BM_PlainAvf(benchmark::State& state, TableSpec spec) {
                           static_cast<int64_t>(table.entries.size() * sizeof(double)));
 }
 
-// The floor: every entry of the matrix read once, column by column.
+// The floor: every entry of the matrix read once, column by column, added
+// into one accumulator (each add waits for the one before) or into four
+// (what memory delivers to one core).
 void BM_ScanFloor(benchmark::State& state) {
   const TableSpec spec{"", static_cast<uint32_t>(state.range(0)),
                        static_cast<uint32_t>(state.range(1))};
   const CategoricalTable& table = spec.Table();
+  const bool four = state.range(2) == 4;
+  const double* entries = table.entries.data();
+  const size_t size = table.entries.size();
   for (auto _ : state) {
     double sum = 0.0;
-    for (const double entry : table.entries) sum += entry;
+    if (four) {
+      double partial[4] = {0.0, 0.0, 0.0, 0.0};
+      size_t i = 0;
+      for (; i + 4 <= size; i += 4) {
+        partial[0] += entries[i];
+        partial[1] += entries[i + 1];
+        partial[2] += entries[i + 2];
+        partial[3] += entries[i + 3];
+      }
+      for (; i < size; ++i) partial[0] += entries[i];
+      sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+    } else {
+      for (size_t i = 0; i < size; ++i) sum += entries[i];
+    }
     benchmark::DoNotOptimize(sum);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(table.entries.size() * sizeof(double)));
   state.counters["per_entry"] = TimePerUnit(static_cast<double>(table.entries.size()));
 }
+
+#if KORVATH_BENCH_HAVE_SELBRIN_DETECTORS
+
+// A whole AVF detection of the core (no host) on `threads` threads, checked
+// once: scores bit for bit those of a plain recomputation, flags those of
+// the literal k passes over them.
+void BM_AvfDetection(benchmark::State& state, TableSpec spec, uint32_t k, int threads) {
+  const CategoricalTable& table = spec.Table();
+  TableView view;
+  view.values = table.entries.data();
+  view.rows = table.rows;
+  view.columns = table.columns;
+  DetectorOptions options;
+  options.k = k;
+  SetThreads(options, threads, 0);
+  bool checked = false;
+  for (auto _ : state) {
+    DetectionResult result = DetectAvf(view, options);
+    if (checked) continue;
+    state.PauseTiming();
+    const std::vector<double> expected = PlainAvfScores(table);
+    std::vector<int32_t> expectedFlags(table.rows, 0);
+    reference::FlagByPasses(expected.data(), table.rows, k, ScoreDirection::kLowerIsOutlying,
+                            expectedFlags.data());
+    const char* problem = nullptr;
+    if (result.Refused()) {
+      problem = "refused";
+    } else if (result.scores.size() != expected.size() ||
+               std::memcmp(result.scores.data(), expected.data(),
+                           expected.size() * sizeof(double)) != 0) {
+      problem = "scores differ from the plain computation";
+    } else if (result.flags != expectedFlags) {
+      problem = "flags differ from the k passes'";
+    }
+    checked = true;
+    state.ResumeTiming();
+    if (problem != nullptr) {
+      state.SkipWithError(problem);
+      break;
+    }
+  }
+  state.counters["per_entry"] = TimePerUnit(static_cast<double>(table.entries.size()));
+}
+
+#endif  // KORVATH_BENCH_HAVE_SELBRIN_DETECTORS
 
 #if KORVATH_BENCH_HAVE_SELBRIN
 
@@ -283,9 +354,18 @@ void RegisterBenchmarks() {
     plain->Unit(benchmark::kMillisecond);
     if (slow) plain->Iterations(1);
   }
+#if KORVATH_BENCH_HAVE_SELBRIN_DETECTORS
+  for (const int threads : ThreadCounts()) {
+    benchmark::RegisterBenchmark(
+        ("BM_AvfDetection/zipf/N:1000000/M:20/k:10/threads:" + std::to_string(threads)).c_str(),
+        BM_AvfDetection, TableSpec{"", 1000000, 20}, 10u, threads)
+        ->Unit(benchmark::kMillisecond);
+  }
+#endif
   benchmark::RegisterBenchmark("BM_ScanFloor", BM_ScanFloor)
-      ->ArgNames({"N", "M"})
-      ->Args({1000000, 20})
+      ->ArgNames({"N", "M", "accumulators"})
+      ->Args({1000000, 20, 1})
+      ->Args({1000000, 20, 4})
       ->Unit(benchmark::kMillisecond);
 }
 

@@ -404,7 +404,7 @@ def targets_section(results, lines):
     if large and plain:
         add("7 large values", "mining time, the same data", "%s (without it: %s)" % (
             seconds(large), seconds(plain)), "the same as without it")
-    lines.append("## Figures by target")
+    lines.append("## Figures by the earlier targets")
     lines.append("")
     if not rows:
         lines.append("No figure of a target was measured in this run.")
@@ -417,6 +417,208 @@ def targets_section(results, lines):
     lines.append("|---|---|---|---|")
     for row in rows:
         lines.append("| " + " | ".join(row) + " |")
+    lines.append("")
+
+# The fpgrowth figures of issue 15 (a whole process writing every itemset,
+# measured on a machine like ours; fpgrowth is not on our machines): for
+# orientation only.
+FPGROWTH_SECONDS = {("mushroom", 1625): 0.017, ("mushroom", 813): 0.030, ("mushroom", 407): 0.106,
+                    ("chess", 1918): 0.041, ("retail", 9): 0.435, ("T10I4D100K", 10): 0.658}
+DENSE = (("mushroom", 1625), ("mushroom", 813), ("mushroom", 407), ("chess", 1918))
+
+
+def base_name(name):
+    """A benchmark's name without Google Benchmark's /iterations:N suffix."""
+    parts = [part for part in name.split("/") if not part.startswith("iterations:")]
+    return "/".join(parts)
+
+
+def indexed_runs(results):
+    """The error-free runs of a results folder by base name (None: no folder)."""
+    if results is None:
+        return None
+    runs = {}
+    for exe, _ in SECTIONS:
+        for run in load_runs(os.path.join(results, exe + ".json")) or []:
+            if not run.get("error_occurred"):
+                runs[base_name(run["name"])] = run
+    return runs
+
+
+def most_threads(runs, prefix):
+    """The largest thread count T measured for a family prefix ("...threads:")."""
+    counts = [int(name[len(prefix):]) for name in runs if name.startswith(prefix)
+              and name[len(prefix):].isdigit()]
+    return max(counts) if counts else None
+
+
+def issue_targets_section(results, before, lines):
+    """Issue 15's six targets: figures, before / after with --against, met or not."""
+    now = indexed_runs(results)
+    old = indexed_runs(before)
+    peaks = {row[0]: row for row in peak_rows(os.path.join(results, "peak.tsv"))}
+    old_peaks = ({row[0]: row for row in peak_rows(os.path.join(before, "peak.tsv"))}
+                 if before is not None else None)
+    rows = []
+    verdicts = {}
+
+    def t(runs, name):
+        run = runs.get(name) if runs is not None else None
+        return run_seconds(run) if run else None
+
+    def counter(runs, name, key):
+        run = runs.get(name) if runs is not None else None
+        return run.get(key) if run else None
+
+    def judge(target, met):
+        if met is None:
+            return "not measured"
+        verdicts.setdefault(target, []).append(met)
+        return "met" if met else "not met"
+
+    def add(target, figure, before_text, after_text, ratio, goal, verdict):
+        rows.append([target, figure, before_text, after_text, ratio, goal, verdict])
+
+    def shown(value, kind="time"):
+        if value is None:
+            return ""
+        if kind == "time":
+            return seconds(value)
+        if kind == "ns":
+            return "%.2f ns" % (value * 1e9)
+        if kind == "x":
+            return "%.2fx" % value
+        return str(value)
+
+    # 1. FPOF: time per contained-itemset term, one thread, and the speed-up.
+    for file, threshold in DENSE:
+        name = "BM_KorvathDetection/FPOF/%s/t:%d/threads:1" % (file, threshold)
+        per = counter(now, name, "per_contained")
+        per_old = counter(old, name, "per_contained")
+        if per is None:
+            continue
+        add("1 FPOF", "%s t=%d: per contained-itemset term (whole call %s)" % (
+                file, threshold, shown(t(now, name))),
+            shown(per_old, "ns"), shown(per, "ns"), ratio_text(per_old, per), "<= 0.5 ns",
+            judge(1, per <= 0.5e-9))
+    name = "BM_KorvathDetection/FPOF/mushroom/t:407/threads:1"
+    if t(now, name) is not None:
+        before_time = t(old, name)
+        add("1 FPOF", "mushroom t=407 whole call, speed-up over before", shown(before_time),
+            shown(t(now, name)), ratio_text(before_time, t(now, name)), ">= 7x",
+            judge(1, before_time / t(now, name) >= 7) if before_time else
+            "needs --against (then judged)")
+
+    # 2. Otey: whole call against mining alone.
+    for file, threshold in DENSE:
+        call = "BM_KorvathDetection/Otey/%s/t:%d/threads:1" % (file, threshold)
+        mine = "BM_Mine/%s/t:%d" % (file, threshold)
+        if t(now, call) is None or t(now, mine) is None:
+            continue
+        ratio = t(now, call) / t(now, mine)
+        old_ratio = (t(old, call) / t(old, mine)) if t(old, call) and t(old, mine) else None
+        add("2 Otey", "%s t=%d: whole call %s / mining %s" % (
+                file, threshold, shown(t(now, call)), shown(t(now, mine))),
+            shown(old_ratio, "x"), shown(ratio, "x"), ratio_text(t(old, call), t(now, call)),
+            "<= 3x mining", judge(2, ratio <= 3))
+
+    # 3. Mining: peak memory per itemset above the input; speed-up; fpgrowth.
+    for (file, threshold), fpgrowth in FPGROWTH_SECONDS.items():
+        mine = "BM_Mine/%s/t:%d" % (file, threshold)
+        if t(now, mine) is not None:
+            add("3 mining", "%s t=%d: time (issue's fpgrowth %s: %.2fx it)" % (
+                    file, threshold, shown(fpgrowth), t(now, mine) / fpgrowth),
+                shown(t(old, mine)), shown(t(now, mine)), ratio_text(t(old, mine), t(now, mine)),
+                "<= 1.5x fpgrowth", "not judged here (no fpgrowth on this machine)")
+        peak = peaks.get("Mine/run/%s/t:%d" % (file, threshold))
+        itemsets = ITEMSETS.get((file, threshold))
+        if peak and peak[2] is not None and itemsets:
+            per = peak[2] / itemsets
+            old_peak = old_peaks.get("Mine/run/%s/t:%d" % (file, threshold)) if old_peaks else None
+            old_per = old_peak[2] / itemsets if old_peak and old_peak[2] is not None else None
+            add("3 mining", "%s t=%d: peak bytes per frequent itemset above the input" % (
+                    file, threshold),
+                "" if old_per is None else "%.1f B" % old_per, "%.1f B" % per,
+                ratio_text(old_per, per) if old_per and per > 0 else "", "<= 24 B",
+                judge(3, per <= 24))
+
+    # 4. AVF against the four-accumulator pass over the same matrix.
+    avf = "BM_AvfDetection/zipf/N:1000000/M:20/k:10/threads:1"
+    floor = "BM_ScanFloor/N:1000000/M:20/accumulators:4"
+    if t(now, avf) is not None and t(now, floor) is not None:
+        ratio = t(now, avf) / t(now, floor)
+        old_ratio = t(old, avf) / t(old, floor) if t(old, avf) and t(old, floor) else None
+        add("4 AVF", "10^6 x 20 detection %s / four-accumulator pass %s" % (
+                shown(t(now, avf)), shown(t(now, floor))),
+            shown(old_ratio, "x"), shown(ratio, "x"), ratio_text(t(old, avf), t(now, avf)),
+            "<= 2.5x", judge(4, ratio <= 2.5))
+        call = "BM_SelbrinCall/AVF/zipf/N:1000000/M:20/k:10"
+        if t(now, call) is not None:
+            add("4 AVF", "the same through Selbrin's MEX gateway (standalone host)",
+                shown(t(old, call)), shown(t(now, call)), ratio_text(t(old, call), t(now, call)),
+                "(for information)", "")
+
+    # 5. Threads: the speed-up of T = min(4, cores) threads over one.
+    for label, prefix in (("FPOF mushroom t=407", "BM_KorvathDetection/FPOF/mushroom/t:407/threads:"),
+                          ("Otey mushroom t=407", "BM_KorvathDetection/Otey/mushroom/t:407/threads:"),
+                          ("AVF 10^6 x 20", "BM_AvfDetection/zipf/N:1000000/M:20/k:10/threads:")):
+        most = most_threads(now, prefix)
+        one = t(now, prefix + "1")
+        if most is None or most < 2 or one is None:
+            continue
+        many = t(now, prefix + str(most))
+        speedup = one / many
+        old_speedup = (t(old, prefix + "1") / t(old, prefix + str(most))
+                       if t(old, prefix + "1") and t(old, prefix + str(most)) else None)
+        add("5 threads", "%s: 1 thread %s, %d threads %s" % (label, shown(one), most, shown(many)),
+            shown(old_speedup, "x"), shown(speedup, "x"), ratio_text(t(old, prefix + str(most)), many),
+            ">= %.1fx (0.7 x %d)" % (0.7 * most, most), judge(5, speedup >= 0.7 * most))
+
+    # 6. Growth: FPOF and Otey on mushroom repeated 1, 4 and 16 times.
+    for algorithm in ("FPOF", "Otey"):
+        base = "BM_KorvathGrowth/%s/mushroom/s:0.2/x:" % algorithm
+        single = t(now, base + "1")
+        for repeat in (4, 16):
+            grown = t(now, base + str(repeat))
+            if single is None or grown is None:
+                continue
+            growth = grown / single
+            old_growth = (t(old, base + str(repeat)) / t(old, base + "1")
+                          if t(old, base + "1") and t(old, base + str(repeat)) else None)
+            add("6 growth", "%s x%d: %s, x1 %s" % (algorithm, repeat, shown(grown), shown(single)),
+                shown(old_growth, "x"), shown(growth, "x"),
+                ratio_text(t(old, base + str(repeat)), grown),
+                "<= %.0fx (linear: %dx, within 25%%)" % (1.25 * repeat, repeat),
+                judge(6, growth <= 1.25 * repeat))
+
+    lines.append("## Targets")
+    lines.append("")
+    if not rows:
+        lines.append("No figure of a target was measured in this run.")
+        lines.append("")
+        return
+    lines.append("The six targets of issue 15 (\"Scoring at the speed of mining\"), judged on this "
+                 "run. Before and after are this run's figures of the two trees (with --against); "
+                 "before / after is the ratio of the measured times (above 1: faster now). Each "
+                 "figure is one measurement (a single iteration for the long calls) on a shared "
+                 "machine: repeat the run and take minimums before trusting a verdict near its "
+                 "bound.")
+    lines.append("")
+    lines.append("| target | figure | before | now | before / after | goal | verdict |")
+    lines.append("|---|---|---|---|---|---|---|")
+    for row in rows:
+        lines.append("| " + " | ".join(row) + " |")
+    lines.append("")
+    names = {1: "FPOF", 2: "Otey", 3: "mining", 4: "AVF", 5: "threads", 6: "growth"}
+    summary = []
+    for target in range(1, 7):
+        results_of = verdicts.get(target)
+        if not results_of:
+            summary.append("%d %s: not judged" % (target, names[target]))
+        else:
+            summary.append("%d %s: %s" % (target, names[target],
+                                          "met" if all(results_of) else "not met"))
+    lines.append("Verdicts: " + "; ".join(summary) + ".")
     lines.append("")
 
 
@@ -456,6 +658,7 @@ def main():
                  "prints \"Library was built as DEBUG\"; that concerns the library's own build, "
                  "not the measured code.")
     lines.append("")
+    issue_targets_section(results, before, lines)
     targets_section(results, lines)
     for exe, title in SECTIONS:
         benchmark_section(os.path.join(results, exe + ".json"),
