@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/worker_threads.h"
+
 namespace {
 
 // Below this share of the records, the k most extreme are kept in a heap
@@ -28,37 +30,69 @@ struct Before {
   }
 };
 
+// Records a worker should have at least before the heap is split.
+constexpr size_t kRecordsPerWorker = size_t{1} << 16;
+
+// The k first non-NaN records of [begin, end) in the order of Before,
+// kept in a heap while the records stream by. REQUIRES: chosen empty, with
+// room for k.
+template <class MoreExtreme>
+void KeepMostExtreme(const double* scores, size_t begin, size_t end, size_t k,
+                     std::vector<size_t>& chosen) {
+  const Before<MoreExtreme> before;
+  const auto beforeIndex = [scores, &before](size_t left, size_t right) {
+    return before(Ranked{scores[left], left}, Ranked{scores[right], right});
+  };
+  // The heap's top is the least extreme held; a record scoring the same as
+  // it comes later, so it stays out. Once the heap is full, a record enters
+  // only when strictly more extreme than the top's score, one comparison
+  // (false for NaN) for nearly every record.
+  size_t r = begin;
+  for (; r < end && chosen.size() < k; ++r) {
+    if (std::isnan(scores[r])) continue;
+    chosen.push_back(r);
+    std::push_heap(chosen.begin(), chosen.end(), beforeIndex);
+  }
+  if (k != 0 && chosen.size() == k) {
+    double bound = scores[chosen.front()];
+    for (; r < end; ++r) {
+      if (!MoreExtreme()(scores[r], bound)) continue;
+      std::pop_heap(chosen.begin(), chosen.end(), beforeIndex);
+      chosen.back() = r;
+      std::push_heap(chosen.begin(), chosen.end(), beforeIndex);
+      bound = scores[chosen.front()];
+    }
+  }
+  std::sort_heap(chosen.begin(), chosen.end(), beforeIndex);
+}
+
 // The k first non-NaN records in that order (fewer when there are fewer).
 template <class MoreExtreme>
-std::vector<size_t> MostExtreme(const double* scores, size_t n, size_t k) {
+std::vector<size_t> MostExtreme(const double* scores, size_t n, size_t k, int threads) {
   const Before<MoreExtreme> before;
   std::vector<size_t> chosen;
   if (k <= n / kHeapShare) {
-    const auto beforeIndex = [scores, &before](size_t left, size_t right) {
+    const int workers = WorkersFor(threads, n, kRecordsPerWorker);
+    if (workers == 1) {
+      chosen.reserve(k);
+      KeepMostExtreme<MoreExtreme>(scores, 0, n, k, chosen);
+      return chosen;
+    }
+    // Each worker keeps the k first of its share; the k first of all are
+    // the k first of theirs, the order being total.
+    std::vector<std::vector<size_t>> parts(static_cast<size_t>(workers));
+    for (std::vector<size_t>& part : parts) part.reserve(k);
+    RunOnWorkers(workers, [&](int worker) {
+      const size_t begin = n * static_cast<size_t>(worker) / static_cast<size_t>(workers);
+      const size_t end = n * static_cast<size_t>(worker + 1) / static_cast<size_t>(workers);
+      KeepMostExtreme<MoreExtreme>(scores, begin, end, k, parts[static_cast<size_t>(worker)]);
+    });
+    chosen.reserve(k * static_cast<size_t>(workers));
+    for (const std::vector<size_t>& part : parts) chosen.insert(chosen.end(), part.begin(), part.end());
+    std::sort(chosen.begin(), chosen.end(), [scores, &before](size_t left, size_t right) {
       return before(Ranked{scores[left], left}, Ranked{scores[right], right});
-    };
-    // A heap whose top is the least extreme held; a record scoring the same
-    // as it comes later, so it stays out. Once the heap is full, a record
-    // enters only when strictly more extreme than the top's score, one
-    // comparison (false for NaN) for nearly every record.
-    chosen.reserve(k);
-    size_t r = 0;
-    for (; r < n && chosen.size() < k; ++r) {
-      if (std::isnan(scores[r])) continue;
-      chosen.push_back(r);
-      std::push_heap(chosen.begin(), chosen.end(), beforeIndex);
-    }
-    if (k != 0 && chosen.size() == k) {
-      double bound = scores[chosen.front()];
-      for (; r < n; ++r) {
-        if (!MoreExtreme()(scores[r], bound)) continue;
-        std::pop_heap(chosen.begin(), chosen.end(), beforeIndex);
-        chosen.back() = r;
-        std::push_heap(chosen.begin(), chosen.end(), beforeIndex);
-        bound = scores[chosen.front()];
-      }
-    }
-    std::sort_heap(chosen.begin(), chosen.end(), beforeIndex);
+    });
+    if (chosen.size() > k) chosen.resize(k);
     return chosen;
   }
   std::vector<Ranked> ranked;
@@ -75,8 +109,8 @@ std::vector<size_t> MostExtreme(const double* scores, size_t n, size_t k) {
 }
 
 template <class MoreExtreme>
-void Flag(const double* scores, size_t n, size_t k, int32_t* flags) {
-  const std::vector<size_t> chosen = MostExtreme<MoreExtreme>(scores, n, k);
+void Flag(const double* scores, size_t n, size_t k, int threads, int32_t* flags) {
+  const std::vector<size_t> chosen = MostExtreme<MoreExtreme>(scores, n, k, threads);
   // Non-NaN records are only ever flagged in that order, so the next one is
   // always the most extreme unflagged; a pass needs only its first
   // unflagged record besides.
@@ -98,12 +132,12 @@ struct Higher {
 }  // namespace
 
 void FlagMostExtreme(const double* scores, size_t n, int64_t k, ScoreDirection direction,
-                     int32_t* flags) {
+                     int32_t* flags, int threads) {
   if (k <= 0 || n == 0) return;
   const size_t passes = static_cast<uint64_t>(k) < n ? static_cast<size_t>(k) : n;
   if (direction == ScoreDirection::kHigherIsOutlying) {
-    Flag<Higher>(scores, n, passes, flags);
+    Flag<Higher>(scores, n, passes, threads, flags);
   } else {
-    Flag<Lower>(scores, n, passes, flags);
+    Flag<Lower>(scores, n, passes, threads, flags);
   }
 }

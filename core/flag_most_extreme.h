@@ -24,6 +24,8 @@
 
 // Sets flags[r] to 1 for each record r the k passes would flag, the most
 // extreme in `direction` first. k <= 0 flags nothing; k >= n flags every
-// record. REQUIRES: flags[0..n) all 0; direction is not kNone.
+// record. With k small against n, the scan for the k most extreme is split
+// over up to `threads` threads (the same flags for every count).
+// REQUIRES: flags[0..n) all 0; direction is not kNone.
 void FlagMostExtreme(const double* scores, size_t n, int64_t k, ScoreDirection direction,
-                     int32_t* flags);
+                     int32_t* flags, int threads = 1);

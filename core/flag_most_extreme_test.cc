@@ -168,4 +168,31 @@ TEST(FlagMostExtreme, LowestMatchesTheLiteralPassesOnRandomScores) {
   }
 }
 
+TEST(FlagMostExtreme, TheScanSplitOverThreadsGivesTheFlagsOfOneThread) {
+  // Enough records for four workers; ties, signed zeros and NaN throughout,
+  // and the most extreme values met in every share.
+  const double pool[] = {kNaN, -0.0, 0.0, 0.5, 1.0, 2.0, -1.0, 0.25, 3.0, -2.0};
+  std::mt19937 random(4242);
+  const size_t n = 300000;
+  std::vector<double> scores(n);
+  for (double& score : scores) score = pool[random() % 10];
+  for (const ScoreDirection direction :
+       {ScoreDirection::kLowerIsOutlying, ScoreDirection::kHigherIsOutlying}) {
+    for (const int64_t k : {1, 2, 7, 40, 1000}) {
+      std::vector<int32_t> one(n, 0);
+      FlagMostExtreme(scores.data(), n, k, direction, one.data(), 1);
+      if (k <= 7) {
+        std::vector<int32_t> expected(n, 0);
+        reference::FlagByPasses(scores.data(), n, k, direction, expected.data());
+        ASSERT_EQ(one, expected) << "k " << k;
+      }
+      for (const int threads : {2, 3, 4}) {
+        std::vector<int32_t> flags(n, 0);
+        FlagMostExtreme(scores.data(), n, k, direction, flags.data(), threads);
+        EXPECT_EQ(flags, one) << "k " << k << ", " << threads << " threads";
+      }
+    }
+  }
+}
+
 }  // namespace

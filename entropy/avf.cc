@@ -89,7 +89,7 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
     Score<uint64_t>(columns, n, entries, workers, scores);
   }
 
-  FlagMostExtreme(scores, n, k, ScoreDirection::kLowerIsOutlying, flags);
+  FlagMostExtreme(scores, n, k, ScoreDirection::kLowerIsOutlying, flags, dataSet.threads);
 
   for (uint32_t i = 0; i < k; ++i) {
     dataSet.logFile.Printf("Point %d\t\tScore: %f\t\tFlag: %d\n", static_cast<int>(i), scores[i],
