@@ -104,7 +104,24 @@ def load_runs(path):
     if not text.strip():
         return []
     data = json.loads(text)
-    return [b for b in data.get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"]
+    # With --repeat, each benchmark ran several times: its fastest error-free
+    # run stands for it (the machine is shared; the minimum is the least
+    # disturbed figure).
+    chosen = {}
+    order = []
+    for run in data.get("benchmarks", []):
+        if run.get("run_type", "iteration") != "iteration":
+            continue
+        name = run["name"]
+        if name not in chosen:
+            chosen[name] = run
+            order.append(name)
+            continue
+        held = chosen[name]
+        if held.get("error_occurred") or (not run.get("error_occurred") and
+                                          run_seconds(run) < run_seconds(held)):
+            chosen[name] = run
+    return [chosen[name] for name in order]
 
 
 def run_seconds(run):
@@ -652,6 +669,10 @@ def main():
         old = read_machine(os.path.join(before, "machine.txt"))
         lines.append("Before: commit %s; after: commit %s. Ratios are before / after (above 1: "
                      "faster now)." % (old.get("commit", "?"), machine.get("commit", "?")))
+        lines.append("")
+    repeats = machine.get("repeat", "1")
+    if repeats != "1":
+        lines.append("Every benchmark ran %s times; each figure is the fastest of them." % repeats)
         lines.append("")
     machine_table(machine, lines, "Machine and tree:")
     lines.append("Build: preset `bench` (CMake Release, -O3). Debian's Google Benchmark 1.7.1 "
