@@ -594,14 +594,23 @@ def issue_targets_section(results, before, lines):
     # 6. Growth: FPOF and Otey on mushroom repeated 1, 4 and 16 times.
     for algorithm in ("FPOF", "Otey"):
         base = "BM_KorvathGrowth/%s/mushroom/s:0.2/x:" % algorithm
-        single = t(now, base + "1")
+        # x1 is the very call of mushroom t=1625: the faster of the two
+        # readings is the less disturbed.
+        same = "BM_KorvathDetection/%s/mushroom/t:1625/threads:1" % algorithm
+
+        def once(runs):
+            readings = [value for value in (t(runs, base + "1"), t(runs, same)) if value]
+            return min(readings) if readings else None
+
+        single = once(now)
+        old_single = once(old)
         for repeat in (4, 16):
             grown = t(now, base + str(repeat))
             if single is None or grown is None:
                 continue
             growth = grown / single
-            old_growth = (t(old, base + str(repeat)) / t(old, base + "1")
-                          if t(old, base + "1") and t(old, base + str(repeat)) else None)
+            old_growth = (t(old, base + str(repeat)) / old_single
+                          if old_single and t(old, base + str(repeat)) else None)
             add("6 growth", "%s x%d: %s, x1 %s" % (algorithm, repeat, shown(grown), shown(single)),
                 shown(old_growth, "x"), shown(growth, "x"),
                 ratio_text(t(old, base + str(repeat)), grown),
@@ -616,10 +625,10 @@ def issue_targets_section(results, before, lines):
         return
     lines.append("The six targets of issue 15 (\"Scoring at the speed of mining\"), judged on this "
                  "run. Before and after are this run's figures of the two trees (with --against); "
-                 "before / after is the ratio of the measured times (above 1: faster now). Each "
-                 "figure is one measurement (a single iteration for the long calls) on a shared "
-                 "machine: repeat the run and take minimums before trusting a verdict near its "
-                 "bound.")
+                 "before / after is the ratio of the measured times (above 1: faster now). A "
+                 "figure is one measurement, or the fastest of --repeat N (the long calls run "
+                 "one iteration each), on a shared machine: near its bound a verdict wants "
+                 "another run.")
     lines.append("")
     lines.append("| target | figure | before | now | before / after | goal | verdict |")
     lines.append("|---|---|---|---|---|---|---|")
