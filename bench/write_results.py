@@ -321,6 +321,17 @@ def peak_section(path, before_path, lines):
     lines.append("")
 
 
+def open_section(lines, title, rows):
+    """The heading of a section of target figures; False (said so) when it has none."""
+    lines.append("## " + title)
+    lines.append("")
+    if not rows:
+        lines.append("No figure of a target was measured in this run.")
+        lines.append("")
+        return False
+    return True
+
+
 def targets_section(results, lines):
     """The figures that the performance targets are judged by, gathered in one table."""
     runs = {}
@@ -421,11 +432,7 @@ def targets_section(results, lines):
     if large and plain:
         add("7 large values", "mining time, the same data", "%s (without it: %s)" % (
             seconds(large), seconds(plain)), "the same as without it")
-    lines.append("## Figures by the earlier targets")
-    lines.append("")
-    if not rows:
-        lines.append("No figure of a target was measured in this run.")
-        lines.append("")
+    if not open_section(lines, "Figures by the earlier targets", rows):
         return
     lines.append("The figures below are taken from the sections that follow; the goals are the "
                  "optimisation targets they are judged by.")
@@ -617,11 +624,7 @@ def issue_targets_section(results, before, lines):
                 "<= %.0fx (linear: %dx, within 25%%)" % (1.25 * repeat, repeat),
                 judge(6, growth <= 1.25 * repeat))
 
-    lines.append("## Targets")
-    lines.append("")
-    if not rows:
-        lines.append("No figure of a target was measured in this run.")
-        lines.append("")
+    if not open_section(lines, "Targets", rows):
         return
     lines.append("The six targets of issue 15 (\"Scoring at the speed of mining\"), judged on this "
                  "run. Before and after are this run's figures of the two trees (with --against); "
