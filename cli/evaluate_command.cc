@@ -12,6 +12,7 @@
 #include "cli/evaluation.h"
 #include "cli/label_column.h"
 #include "cli/minority_sample.h"
+#include "cli/table_options.h"
 #include "cli/tool_error.h"
 #include "coding/table_coding.h"
 
@@ -250,12 +251,8 @@ void PrintTable(const std::vector<MethodFigures>& all, const Setup& setup,
 CLI::App* AddEvaluateCommand(CLI::App& app, EvaluateOptions& options) {
   CLI::App* command = app.add_subcommand(
       "evaluate", "every method against a label: AP, ROC AUC, P@k and time, over sampled tables");
-  command
-      ->add_option("input", options.input,
-                   "CSV file with a header row; - or nothing reads standard input")
-      ->type_name("FILE");
-  command->add_option("--label", options.label, "the column that tells the outliers; required")
-      ->type_name("COLUMN");
+  AddInputOption(*command, options.input);
+  AddLabelOption(*command, options.label, "the column that tells the outliers; required");
   command
       ->add_option("--outlier-class", options.outlierClasses,
                    "a --label value whose records are the outliers; repeat it for several "

@@ -24,6 +24,7 @@
 #include "cli/run_warnings.h"
 #include "cli/score_plot.h"
 #include "cli/supports_command.h"
+#include "cli/table_options.h"
 #include "cli/thread_count.h"
 #include "cli/tool_error.h"
 
@@ -78,10 +79,7 @@ constexpr const char* kEvaluateFooter =
 
 void AddMethod(CLI::App& app, const MethodInfo& method, ToolOptions& options) {
   CLI::App* command = app.add_subcommand(method.name, method.description);
-  command
-      ->add_option("input", options.input,
-                   "CSV file with a header row; - or nothing reads standard input")
-      ->type_name("FILE");
+  AddInputOption(*command, options.input);
   command->add_option("-k,--outliers", options.k, "number of records to flag")
       ->required()
       ->type_name("K");
@@ -92,25 +90,13 @@ void AddMethod(CLI::App& app, const MethodInfo& method, ToolOptions& options) {
                                      "records with at least one value (0.2 for 20 %)"
                                    : "(fpof and otey only)")
       ->type_name("F");
-  command
-      ->add_option("--delimiter", options.delimiter,
-                   "the field delimiter: , ; tab, or auto (the one the header uses)")
-      ->type_name("D");
-  command
-      ->add_option("--na", options.missing,
-                   "a field text that means a missing value, besides the empty field "
-                   "(repeatable, e.g. --na ? --na NA)")
-      ->allow_extra_args(false)  // one text each: the input file may follow
-      ->type_name("TEXT");
-  command
-      ->add_option("--id", options.ids,
-                   "a column left out of the detection, e.g. a record identifier (repeatable)")
-      ->allow_extra_args(false)
-      ->type_name("COLUMN");
-  command
-      ->add_option("--label", options.label,
-                   "column left out of the detection and used to evaluate it")
-      ->type_name("COLUMN");
+  AddFieldOptions(*command, options.delimiter, options.missing,
+                  "a field text that means a missing value, besides the empty field "
+                  "(repeatable, e.g. --na ? --na NA)");
+  AddIdOption(*command, options.ids,
+              "a column left out of the detection, e.g. a record identifier (repeatable)");
+  AddLabelOption(*command, options.label,
+                 "column left out of the detection and used to evaluate it");
   command
       ->add_option("--outlier-class", options.outlierClass,
                    "the --label value that counts as outlying (default: the rarest)")

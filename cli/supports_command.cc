@@ -12,6 +12,7 @@
 #include "cli/detection_columns.h"
 #include "cli/label_column.h"
 #include "cli/run_warnings.h"
+#include "cli/table_options.h"
 #include "cli/tool_error.h"
 #include "itemsets/supports/support_report.h"
 
@@ -131,10 +132,7 @@ std::string ShortestDecimal(double value) {
 CLI::App* AddSupportsCommand(CLI::App& app, SupportsOptions& options) {
   CLI::App* command = app.add_subcommand(
       "supports", "how many frequent itemsets each minimum support gives (for fpof and otey)");
-  command
-      ->add_option("input", options.input,
-                   "CSV file with a header row; - or nothing reads standard input")
-      ->type_name("FILE");
+  AddInputOption(*command, options.input);
   command
       ->add_option("--supports", options.supports,
                    "the minimum supports to count, fractions separated by commas (default "
@@ -144,22 +142,11 @@ CLI::App* AddSupportsCommand(CLI::App& app, SupportsOptions& options) {
       ->add_option("--max-itemsets", options.maxItemsets,
                    "stop counting a support once it passes N itemsets (default 1000000)")
       ->type_name("N");
-  command->add_option("--label", options.label, "a column left out, as fpof takes it")
-      ->type_name("COLUMN");
-  command
-      ->add_option("--id", options.ids, "a column left out, e.g. a record identifier (repeatable)")
-      ->allow_extra_args(false)
-      ->type_name("COLUMN");
-  command
-      ->add_option("--delimiter", options.delimiter,
-                   "the field delimiter: , ; tab, or auto (the one the header uses)")
-      ->type_name("D");
-  command
-      ->add_option("--na", options.missing,
-                   "a field text that means a missing value, besides the empty field "
-                   "(repeatable)")
-      ->allow_extra_args(false)
-      ->type_name("TEXT");
+  AddLabelOption(*command, options.label, "a column left out, as fpof takes it");
+  AddIdOption(*command, options.ids, "a column left out, e.g. a record identifier (repeatable)");
+  AddFieldOptions(*command, options.delimiter, options.missing,
+                  "a field text that means a missing value, besides the empty field "
+                  "(repeatable)");
   command->footer(
       "\nThe table is coded as fpof and otey code it. Standard output gets a Markdown table, one "
       "row per support from the highest: t (an itemset is frequent in t records or more), the "
