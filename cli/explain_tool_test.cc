@@ -1,8 +1,6 @@
 // korvath-outliers --explain and the codebook of --write-matrix, run as a
 // user runs them: a child process in a fresh folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,29 +12,13 @@
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "cli/tool_process.h"
 
 namespace {
-
-const char kTool[] = KORVATH_OUTLIERS_TOOL;
-const char kVotes[] = KORVATH_VOTES_CSV;
 
 // colour: red x 4, blue; shape: round x 3, square x 2.
 const char kColourShape[] =
     "colour,shape\nred,round\nred,round\nred,round\nred,square\nblue,square\n";
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -52,42 +34,13 @@ std::string Field(const std::string& line, const std::string& key) {
   return std::regex_search(line, match, pattern) ? match[1].str() : "";
 }
 
-class ExplainToolTest : public ::testing::Test {
+// The tool's fixture with the small table t.csv in its folder.
+class ExplainToolTest : public ToolTest {
  protected:
   void SetUp() override {
-    char name[] = "explain_tool_test.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = fs::absolute(name);
-    std::ofstream(dir_ / "t.csv") << kColourShape;
+    ToolTest::SetUp();
+    WriteFile(dir_ / "t.csv", kColourShape);
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  Outcome Run(const std::vector<std::string>& args) {
-    const pid_t child = fork();
-    if (child == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(127);
-      if (!std::freopen("/dev/null", "r", stdin) || !std::freopen(".stdout", "w", stdout) ||
-          !std::freopen(".stderr", "w", stderr)) {
-        _exit(127);
-      }
-      std::vector<char*> argv{const_cast<char*>(kTool)};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(kTool, argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Outcome outcome;
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = ReadFile(dir_ / ".stdout");
-    outcome.err = ReadFile(dir_ / ".stderr");
-    fs::remove(dir_ / ".stdout");
-    fs::remove(dir_ / ".stderr");
-    return outcome;
-  }
-
-  fs::path dir_;
 };
 
 // Explanations known by hand, one per method, on standard error; standard
