@@ -248,3 +248,11 @@ CsvTable ParseCsvText(const std::string& text, const std::string& source,
   MarkMissing(table, options);
   return table;
 }
+
+CsvTable ReadCsvRecords(const std::string& path, const CsvOptions& options) {
+  CsvTable table = ReadCsvFile(path, options);
+  if (table.records() == 0) {
+    throw ToolError(table.source + ": line 1: no records after the header");
+  }
+  return table;
+}

@@ -60,6 +60,9 @@ struct CsvOptions {
 CsvTable ReadCsv(std::FILE* stream, const std::string& source, const CsvOptions& options = {});
 // Opens `path` ("-" reads standard input, named "(standard input)").
 CsvTable ReadCsvFile(const std::string& path, const CsvOptions& options = {});
+// ReadCsvFile for a command, which has nothing to do without a record: a
+// ToolError when no record follows the header.
+CsvTable ReadCsvRecords(const std::string& path, const CsvOptions& options = {});
 // Parses text held in memory (tests).
 CsvTable ParseCsvText(const std::string& text, const std::string& source,
                       const CsvOptions& options = {});

@@ -287,10 +287,7 @@ CLI::App* AddEvaluateCommand(CLI::App& app, EvaluateOptions& options) {
 int RunEvaluate(const EvaluateOptions& options) {
   CheckOptions(options);
   const std::vector<const MethodInfo*> methods = ChosenMethods(options.methods);
-  const CsvTable table = ReadCsvFile(options.input);
-  if (table.records() == 0) {
-    throw ToolError(table.source + ": line 1: no records after the header");
-  }
+  const CsvTable table = ReadCsvRecords(options.input);
   std::vector<std::string> classes;
   const Setup setup = MakeSetup(table, options, classes);
 

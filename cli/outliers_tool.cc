@@ -214,10 +214,6 @@ CsvOptions ReadOptions(const ToolOptions& options) {
   return CsvReadOptions(options.delimiter, options.missing);
 }
 
-void Warn(const std::vector<std::string>& warnings) {
-  for (const std::string& line : warnings) std::fprintf(stderr, "%s: warning: %s\n", kProgram, line.c_str());
-}
-
 int Run(const MethodInfo& method, ToolOptions& options) {
   if (options.outlierClassGiven && options.label.empty()) {
     throw ToolError("--outlier-class needs --label COLUMN");
@@ -227,15 +223,12 @@ int Run(const MethodInfo& method, ToolOptions& options) {
   }
   CheckMethodOptions(method, options);
   const int threads = ParseThreadCount(options.threadsText);
-  const CsvTable table = ReadCsvFile(options.input, ReadOptions(options));
-  if (table.records() == 0) {
-    throw ToolError(table.source + ": line 1: no records after the header");
-  }
+  const CsvTable table = ReadCsvRecords(options.input, ReadOptions(options));
 
   size_t labelColumn = table.columns();
   if (!options.label.empty()) labelColumn = FindLabelColumn(table, options.label);
   const std::vector<size_t> columns = DetectionColumns(table, labelColumn, options.ids);
-  Warn(TableWarnings(table, columns, method.name));
+  PrintWarnings(TableWarnings(table, columns, method.name));
 
   const int64_t records = static_cast<int64_t>(table.records());
   const size_t largest = static_cast<size_t>(std::max<int64_t>(method.largestK(records), 0));
@@ -308,7 +301,7 @@ int Run(const MethodInfo& method, ToolOptions& options) {
   const DetectionResult result = RunDetection(method, matrix, run);
   const std::vector<std::string> resultWarnings =
       ResultWarnings(table, coding, method.name, method.itemsets, options.minimumSupport, result);
-  Warn(resultWarnings);
+  PrintWarnings(resultWarnings);
 
   if (plotOutput) {
     ScorePlot plot;

@@ -1,6 +1,7 @@
 #include "cli/run_warnings.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -166,4 +167,10 @@ std::vector<std::string> ResultWarnings(const CsvTable& table, const CategoryCod
                   " score is the same: the flags are simply the first records");
   }
   return out;
+}
+
+void PrintWarnings(const std::vector<std::string>& warnings) {
+  for (const std::string& line : warnings) {
+    std::fprintf(stderr, "korvath-outliers: warning: %s\n", line.c_str());
+  }
 }

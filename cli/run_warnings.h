@@ -23,6 +23,9 @@
 #include "coding/table_coding.h"
 #include "core/detector.h"
 
+// Each line on standard error, as "korvath-outliers: warning: LINE".
+void PrintWarnings(const std::vector<std::string>& warnings);
+
 std::vector<std::string> TableWarnings(const CsvTable& table, const std::vector<size_t>& columns,
                                        const char* method);
 

@@ -160,16 +160,11 @@ int RunSupports(const SupportsOptions& options) {
   CheckOptions(options);
   const std::vector<double> supports = ParseSupports(options.supports);
   const CsvTable table =
-      ReadCsvFile(options.input, CsvReadOptions(options.delimiter, options.missing));
-  if (table.records() == 0) {
-    throw ToolError(table.source + ": line 1: no records after the header");
-  }
+      ReadCsvRecords(options.input, CsvReadOptions(options.delimiter, options.missing));
   size_t labelColumn = table.columns();
   if (!options.label.empty()) labelColumn = FindLabelColumn(table, options.label);
   const std::vector<size_t> columns = DetectionColumns(table, labelColumn, options.ids);
-  for (const std::string& line : TableWarnings(table, columns, "supports")) {
-    std::fprintf(stderr, "korvath-outliers: warning: %s\n", line.c_str());
-  }
+  PrintWarnings(TableWarnings(table, columns, "supports"));
   const CategoryCoding coding = CodeColumns(table, columns);
   const CodedMatrix items = ItemNumbers(coding);
 
@@ -205,10 +200,7 @@ int RunSupports(const SupportsOptions& options) {
   }
   if (!anyItemset && !report.rows.empty()) {
     DetectionResult none;  // what fpof would find at the lowest support asked
-    for (const std::string& line :
-         ResultWarnings(table, coding, "fpof and otey", true, supports.back(), none)) {
-      std::fprintf(stderr, "korvath-outliers: warning: %s\n", line.c_str());
-    }
+    PrintWarnings(ResultWarnings(table, coding, "fpof and otey", true, supports.back(), none));
   }
   return 0;
 }
