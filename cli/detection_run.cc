@@ -39,12 +39,17 @@ const std::array<MethodInfo, 6>& Methods() {
   return methods;
 }
 
+TableView ViewOf(const CodedMatrix& matrix) {
+  TableView view;
+  view.values = matrix.values.data();
+  view.rows = static_cast<uint32_t>(matrix.rows);
+  view.columns = static_cast<uint32_t>(matrix.columns);
+  return view;
+}
+
 DetectionResult RunDetection(const MethodInfo& method, const CodedMatrix& matrix,
                              const RunOptions& options) {
-  TableView table;
-  table.values = matrix.values.data();
-  table.rows = static_cast<uint32_t>(matrix.rows);
-  table.columns = static_cast<uint32_t>(matrix.columns);
+  const TableView table = ViewOf(matrix);
 
   StreamSink errors(stderr);
   DetectorOptions detector;

@@ -41,6 +41,9 @@ struct RunOptions {
   LearnedItemsets* learned = nullptr;
 };
 
+// The detectors' view of `matrix`, which must outlive it.
+TableView ViewOf(const CodedMatrix& matrix);
+
 // Runs the method on `matrix` (per-column codes for Selbrin's methods, item
 // numbers for Korvath's). A refusal is a ToolError carrying its reason.
 DetectionResult RunDetection(const MethodInfo& method, const CodedMatrix& matrix,

@@ -286,14 +286,6 @@ class Writer {
   uint32_t records_;
 };
 
-TableView View(const CodedMatrix& matrix) {
-  TableView table;
-  table.values = matrix.values.data();
-  table.rows = static_cast<uint32_t>(matrix.rows);
-  table.columns = static_cast<uint32_t>(matrix.columns);
-  return table;
-}
-
 }  // namespace
 
 bool Explains(const MethodInfo& method) { return std::strcmp(method.name, "comprex") != 0; }
@@ -301,7 +293,7 @@ bool Explains(const MethodInfo& method) { return std::strcmp(method.name, "compr
 void WriteExplanations(std::FILE* stream, const ExplainRequest& request, const MethodInfo& method,
                        const ValueNames& names, const CodedMatrix& matrix,
                        const DetectionResult& result, const LearnedItemsets& learned) {
-  const TableView table = View(matrix);
+  const TableView table = ViewOf(matrix);
   Writer writer(stream, request, method, names, matrix, result);
   if (request.format == ExplainFormat::kText && !request.records.empty()) {
     for (const std::string& warning : request.warnings) {

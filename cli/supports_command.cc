@@ -10,6 +10,7 @@
 
 #include "cli/csv_table.h"
 #include "cli/detection_columns.h"
+#include "cli/detection_run.h"
 #include "cli/label_column.h"
 #include "cli/run_warnings.h"
 #include "cli/table_options.h"
@@ -22,14 +23,6 @@ using Outcome = SupportCount::Outcome;
 
 const std::vector<double> kDefaultSupports = {0.9, 0.8,  0.7, 0.6,  0.5,  0.4,  0.3,
                                               0.25, 0.2, 0.15, 0.1, 0.05, 0.02, 0.01};
-
-TableView ViewOf(const CodedMatrix& matrix) {
-  TableView view;
-  view.values = matrix.values.data();
-  view.rows = static_cast<uint32_t>(matrix.rows);
-  view.columns = static_cast<uint32_t>(matrix.columns);
-  return view;
-}
 
 std::string Bytes(uint64_t bytes) {
   const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
