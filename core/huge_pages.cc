@@ -2,9 +2,7 @@
 
 #include <cstdint>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "platform/huge_page_advice.h"
 
 namespace {
 
@@ -16,15 +14,10 @@ constexpr size_t kWorthwhile = 2 * kHugePage;
 }  // namespace
 
 void PreferHugePages(void* begin, size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (bytes < kWorthwhile) return;
   const uintptr_t start = (reinterpret_cast<uintptr_t>(begin) + kHugePage - 1) & ~(kHugePage - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(kHugePage - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-  (void)begin;
-  (void)bytes;
-#endif
+  if (end > start) AdviseHugePages(reinterpret_cast<void*>(start), end - start);
 }
 
 size_t HugePageRoom(size_t bytes) { return bytes < kWorthwhile ? bytes : bytes + kHugePage; }
