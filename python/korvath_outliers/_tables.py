@@ -30,8 +30,6 @@ import pandas as pd
 
 from . import _core
 
-_DATAFRAME_HINT = "pass a pandas DataFrame to have categories coded"
-
 
 class Codebook:
     """How a fit coded a DataFrame.
@@ -46,14 +44,24 @@ class Codebook:
         self.categories = list(categories)
 
 
-def _numpy_table(X, argument):
-    array = np.asarray(X)
+def check_real_table(array, argument, library, frames):
+    """Raise unless `array` (a numpy or dask array) is a table of real numbers.
+
+    `library` names the array's kind in the message ("numpy"), `frames` the
+    DataFrames that would have their categories coded instead ("pandas").
+    """
     if array.ndim != 2:
         raise ValueError(f"{argument} must be a two-dimensional table (records x columns), "
                          f"got an array of {array.ndim} dimension(s)")
     if array.dtype.kind not in "biuf":
-        raise TypeError(f"{argument}: a numpy array must hold real numbers (bool, integer or "
-                        f"float), got dtype {array.dtype}; {_DATAFRAME_HINT}")
+        raise TypeError(f"{argument}: a {library} array must hold real numbers (bool, integer "
+                        f"or float), got dtype {array.dtype}; pass a {frames} DataFrame to have "
+                        f"categories coded")
+
+
+def _numpy_table(X, argument):
+    array = np.asarray(X)
+    check_real_table(array, argument, "numpy", "pandas")
     return np.asfortranarray(array, dtype=np.float64)
 
 

@@ -64,7 +64,7 @@ from sklearn.base import BaseEstimator
 from . import _core, _estimators
 from ._detector import _NamesItemsets, _ScoresOtherRecords, _log_progress, _print_progress
 from ._parameters import check_flag, check_memory_budget, check_min_support, outlier_count
-from ._tables import Codebook, fit_table, new_table
+from ._tables import Codebook, check_real_table, fit_table, new_table
 
 __all__ = ["AVF", "FPOF", "Otey", "GreedyEntropy", "LocalSearchEntropy", "read_csv"]
 
@@ -256,14 +256,21 @@ class _Blocks:
         self.records = int(sum(rows))
 
 
+def _count_blocks(client, blocks, count):
+    """count(table, first) on every block, gathered; where blocks refuse (a tuple), the least
+    refusal's message is raised."""
+    dask, _, _, _ = _dask()
+    parts = client.gather(client.compute(
+        [dask.delayed(count)(table, first) for table, first in zip(blocks.tables, blocks.first)]))
+    refused = [part for part in parts if isinstance(part, tuple)]
+    if refused:
+        raise ValueError(_one_line(min(refused)[2]))
+    return parts
+
+
 def _array_blocks(X, client, codes):
     dask, da, _, _ = _dask()
-    if X.ndim != 2:
-        raise ValueError(f"X must be a two-dimensional table (records x columns), got an array "
-                         f"of {X.ndim} dimension(s)")
-    if X.dtype.kind not in "biuf":
-        raise TypeError(f"X: a dask array must hold real numbers (bool, integer or float), got "
-                        f"dtype {X.dtype}; pass a dask DataFrame to have categories coded")
+    check_real_table(X, "X", "dask", "dask")
     if any(math.isnan(size) for size in X.chunks[0]):
         X = X.compute_chunk_sizes()
     if len(X.chunks[1]) != 1:
@@ -450,16 +457,10 @@ class _DistributedDetector(_ScoresOtherRecords, BaseEstimator):
 
     # AVF: one round of value counts.
     def _count(self, client, blocks, k, source, transfers):
-        dask, _, _, _ = _dask()
         if not 0 <= k <= blocks.records:
             raise ValueError(f"{source}: k must be between 0 and N (N = {blocks.records}), got "
                              f"{k}; nothing was computed")
-        parts = client.gather(client.compute(
-            [dask.delayed(_count_values)(table, first)
-             for table, first in zip(blocks.tables, blocks.first)]))
-        bad = [part for part in parts if isinstance(part, tuple)]
-        if bad:
-            raise ValueError(_one_line(min(bad)[2]))
+        parts = _count_blocks(client, blocks, _count_values)
         transfers.add("value counts", 0, parts)
         return _core.learn_value_counts(parts)
 
@@ -467,12 +468,7 @@ class _DistributedDetector(_ScoresOtherRecords, BaseEstimator):
     def _mine(self, client, blocks, k, source, transfers):
         dask, _, _, _ = _dask()
         miner = _core.CountDistributionMiner(self._support, self._budget)
-        parts = client.gather(client.compute(
-            [dask.delayed(_count_items)(table, first)
-             for table, first in zip(blocks.tables, blocks.first)]))
-        refused = [part for part in parts if isinstance(part, tuple)]
-        if refused:
-            raise ValueError(_one_line(min(refused)[2]))
+        parts = _count_blocks(client, blocks, _count_items)
         if self._method == "otey" and blocks.width > _OTEY_MAXIMUM_ATTRIBUTES:
             raise ValueError(
                 f"the Otey score counts the subsets of all the matrix's columns, which pass 64 "
