@@ -160,8 +160,7 @@ def benchmark_section(path, before_path, title, lines):
     if before is not None:
         header += ["before", "before / after"]
     header += ["iterations"] + counters
-    lines.append("| " + " | ".join(header) + " |")
-    lines.append("|" + "---|" * len(header))
+    table_rows = []
     for run in runs:
         old = before.get(run["name"]) if before is not None else None
         old_ok = old is not None and not old.get("error_occurred")
@@ -183,8 +182,8 @@ def benchmark_section(path, before_path, title, lines):
         else:
             row += [str(run["iterations"])]
             row += [counter_text(key, run[key]) if key in run else "" for key in counters]
-        lines.append("| " + " | ".join(row) + " |")
-    lines.append("")
+        table_rows.append(row)
+    markdown_table(lines, header, table_rows)
     used = [key for key in counters if key in COUNTER_NOTES]
     if used:
         lines.append("Counters: " + "; ".join("`%s` %s" % (k, COUNTER_NOTES[k]) for k in used) + ".")
@@ -224,8 +223,7 @@ def octave_section(path, before_path, lines):
     if before is not None:
         header += ["before: wall ms (min)", "before / after"]
     header += ["check"]
-    lines.append("| " + " | ".join(header) + " |")
-    lines.append("|" + "---|" * len(header))
+    table_rows = []
     for fields in read_tsv(path, 6):
         row = fields[:5]
         if before is not None:
@@ -236,8 +234,8 @@ def octave_section(path, before_path, lines):
                 row += [old[2] + ("" if old[5] == "ok" else " (" + old[5] + ")"),
                         ratio_text(as_float(old[2]), as_float(fields[2]))]
         row.append(fields[5])
-        lines.append("| " + " | ".join(row) + " |")
-    lines.append("")
+        table_rows.append(row)
+    markdown_table(lines, header, table_rows)
     lines.append("Wall time from tic/toc around the call in Octave; module ms is the call's own "
                  "time output (the method alone). k = 10 everywhere.")
     lines.append("")
@@ -283,8 +281,7 @@ def peak_section(path, before_path, lines):
     if before is not None:
         header += ["before: extra"]
     header += ["itemsets", "extra per itemset", "budget: 48 B per itemset + input"]
-    lines.append("| " + " | ".join(header) + " |")
-    lines.append("|" + "---|" * len(header))
+    table_rows = []
     for name, peak_kb, extra, value, baseline in peak_rows(path):
         parts = name.split("/")
         kind, table = parts[0], parts[2]
@@ -306,8 +303,8 @@ def peak_section(path, before_path, lines):
         row.append("{:,}".format(itemsets) if itemsets else "")
         row.append("%.0f B" % (extra / itemsets) if itemsets and extra is not None else "")
         row.append(mib(48 * itemsets + input_bytes) if itemsets else "")
-        lines.append("| " + " | ".join(row) + " |")
-    lines.append("")
+        table_rows.append(row)
+    markdown_table(lines, header, table_rows)
     lines.append("Korvath and Selbrin rows are octave-cli processes that load the matrix and make "
                  "one call; the comparison process loads the same matrix and calls the same module "
                  "with algorithm 0 (nothing runs), so the extra is what the call itself added. "
@@ -318,6 +315,15 @@ def peak_section(path, before_path, lines):
                  "its own. Small extras are only good to a few MiB: a call may reuse heap pages "
                  "that loading freed. FILE@VALUE is FILE with one added item of that value and "
                  "support 1 (same itemsets).")
+    lines.append("")
+
+
+def markdown_table(lines, header, rows):
+    """A Markdown table of `header` and `rows` (lists of texts), then a blank line."""
+    lines.append("| " + " | ".join(header) + " |")
+    lines.append("|" + "---|" * len(header))
+    for row in rows:
+        lines.append("| " + " | ".join(row) + " |")
     lines.append("")
 
 
@@ -437,11 +443,7 @@ def targets_section(results, lines):
     lines.append("The figures below are taken from the sections that follow; the goals are the "
                  "optimisation targets they are judged by.")
     lines.append("")
-    lines.append("| target | figure | now | goal |")
-    lines.append("|---|---|---|---|")
-    for row in rows:
-        lines.append("| " + " | ".join(row) + " |")
-    lines.append("")
+    markdown_table(lines, ["target", "figure", "now", "goal"], rows)
 
 # The fpgrowth figures of issue 15 (a whole process writing every itemset,
 # measured on a machine like ours; fpgrowth is not on our machines): for
@@ -633,11 +635,8 @@ def issue_targets_section(results, before, lines):
                  "one iteration each), on a shared machine: near its bound a verdict wants "
                  "another run.")
     lines.append("")
-    lines.append("| target | figure | before | now | before / after | goal | verdict |")
-    lines.append("|---|---|---|---|---|---|---|")
-    for row in rows:
-        lines.append("| " + " | ".join(row) + " |")
-    lines.append("")
+    markdown_table(lines, ["target", "figure", "before", "now", "before / after", "goal",
+                           "verdict"], rows)
     names = {1: "FPOF", 2: "Otey", 3: "mining", 4: "AVF", 5: "threads", 6: "growth"}
     summary = []
     for target in range(1, 7):
