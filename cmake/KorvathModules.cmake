@@ -151,17 +151,25 @@ function(korvath_add_test name)
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# korvath_add_octave_test(NAME SCRIPT_NAME)
-# Runs tests/octave/SCRIPT_NAME.m in octave-cli on the built MEX files; the
-# script fails the test by raising an error.
+# korvath_add_octave_test(NAME SCRIPT_NAME [DIR FOLDER] [ENVIRONMENT VAR=VALUE...])
+# Runs SCRIPT_NAME.m of FOLDER (default tests/octave) in octave-cli on the
+# built MEX files, with ENVIRONMENT set; the script fails the test by
+# raising an error.
 function(korvath_add_octave_test name script)
   if(NOT KORVATH_HAVE_OCTAVE OR NOT KORVATH_OCTAVE_CLI)
     return()
   endif()
+  cmake_parse_arguments(ARG "" "DIR" "ENVIRONMENT" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${PROJECT_SOURCE_DIR}/tests/octave)
+  endif()
   add_test(NAME ${name}
            COMMAND ${PROJECT_SOURCE_DIR}/tests/octave/run_octave_test.sh
                    ${KORVATH_OCTAVE_CLI} ${PROJECT_BINARY_DIR}/mex
-                   ${PROJECT_SOURCE_DIR}/tests/octave ${script}
+                   ${ARG_DIR} ${script}
                    ${PROJECT_BINARY_DIR}/octave-work/${name})
   set_tests_properties(${name} PROPERTIES LABELS octave TIMEOUT 600)
+  if(ARG_ENVIRONMENT)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
 endfunction()
