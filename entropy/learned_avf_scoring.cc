@@ -71,13 +71,9 @@ RecordScores ScoreAvfRecords(const LearnedValueCounts& learned, const TableView&
   // them in attribute order and keeps the fit's bits.
   for (uint32_t j = 0; j < m && n != 0; ++j) {
     const double* column = table.values + static_cast<size_t>(j) * n;
-    int32_t low = INT32_MAX;
-    int32_t high = INT32_MIN;
-    for (uint32_t i = 0; i < n; ++i) {
-      columnCodes[i] = ValueCode(column[i]);
-      low = std::min(low, columnCodes[i]);
-      high = std::max(high, columnCodes[i]);
-    }
+    const CodeRange range = CodeColumn(column, n, columnCodes.data());
+    int32_t low = range.low;
+    int32_t high = range.high;
     // Entries the fit would have refused are refused here too.
     try {
       CheckColumnCodes(column, n, j, low);

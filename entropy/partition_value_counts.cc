@@ -17,14 +17,8 @@ BadEntry CountBlockValues(const TableView& block, uint64_t firstRow, PartitionVa
   ValueCountTable table;
   for (uint32_t j = 0; j < block.columns && n != 0; ++j) {
     const double* column = block.values + static_cast<size_t>(j) * n;
-    int32_t low = INT32_MAX;
-    int32_t high = INT32_MIN;
-    for (uint32_t i = 0; i < n; ++i) {
-      codes[i] = ValueCode(column[i]);
-      low = std::min(low, codes[i]);
-      high = std::max(high, codes[i]);
-    }
-    if (low == kMissingCode) {
+    const CodeRange range = CodeColumn(column, n, codes.data());
+    if (range.low == kMissingCode) {
       for (uint32_t i = 0; i < n; ++i) {
         if (!std::isnan(column[i]) && ValueCode(column[i]) == kMissingCode) {
           bad.refusal =
@@ -36,7 +30,7 @@ BadEntry CountBlockValues(const TableView& block, uint64_t firstRow, PartitionVa
         }
       }
     }
-    table.Prepare(low, high, n);
+    table.Prepare(range.low, range.high, n);
     table.CountCodes(codes.data(), n);
     auto& attribute = counts.attributes[j];
     table.ForEachAscending([&attribute](int32_t code, int32_t count) {

@@ -19,6 +19,24 @@ inline int32_t ValueCode(double entry) {
   return kMissingCode;
 }
 
+// The lowest and highest code of a column.
+struct CodeRange {
+  int32_t low = INT32_MAX;
+  int32_t high = INT32_MIN;
+};
+
+// codes[i] = ValueCode(column[i]) for the n entries, and their range (the
+// low that CheckColumnCodes takes).
+inline CodeRange CodeColumn(const double* column, uint32_t n, int32_t* codes) {
+  CodeRange range;
+  for (uint32_t i = 0; i < n; ++i) {
+    codes[i] = ValueCode(column[i]);
+    range.low = codes[i] < range.low ? codes[i] : range.low;
+    range.high = codes[i] > range.high ? codes[i] : range.high;
+  }
+  return range;
+}
+
 // Raised by a method that met an entry which is no code; the detector turns
 // it into an input refusal naming the entry.
 class EntryNotACode : public std::exception {
