@@ -8,30 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/text_sink.h"
 #include "itemsets/scoring/korvath_detectors.h"
 #include "itemsets/scoring/partition_itemset_counts.h"
+#include "itemsets/scoring/random_item_table.h"
 
 namespace {
 
-// Column j holds items 1 + 10 j to `categories` + 10 j, skewed toward the
-// first; some entries missing (0: no item).
 std::vector<double> RandomTable(uint32_t rows, uint32_t columns, uint32_t categories,
                                 unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<double> values(size_t(rows) * columns);
-  for (uint32_t j = 0; j < columns; ++j) {
-    for (uint32_t i = 0; i < rows; ++i) {
-      const uint32_t draw = random() % (categories * categories);
-      const uint32_t category = static_cast<uint32_t>(std::sqrt(static_cast<double>(draw)));
-      values[i + size_t(j) * rows] = random() % 13 == 0 ? 0.0 : 1.0 + category + 10.0 * j;
-    }
-  }
-  return values;
+  return scoringtest::RandomItemTable(rows, columns, categories, seed, 13);
 }
 
 // Rows [first, first + count) of a column-major table, as a block of its own.

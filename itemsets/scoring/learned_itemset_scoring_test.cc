@@ -7,10 +7,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "itemsets/scoring/korvath_detectors.h"
+#include "itemsets/scoring/random_item_table.h"
 
 namespace {
 
@@ -25,19 +25,9 @@ struct Table {
   TableView view;
 };
 
-// Column j holds items 1 + 10 j to `categories` + 10 j, skewed toward the
-// first so that there are itemsets of several sizes; some entries missing.
 Table RandomTable(uint32_t rows, uint32_t columns, uint32_t categories, unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<double> values(size_t(rows) * columns);
-  for (uint32_t j = 0; j < columns; ++j) {
-    for (uint32_t i = 0; i < rows; ++i) {
-      const uint32_t draw = random() % (categories * categories);
-      const uint32_t category = static_cast<uint32_t>(std::sqrt(static_cast<double>(draw)));
-      values[i + size_t(j) * rows] = random() % 17 == 0 ? 0.0 : 1.0 + category + 10.0 * j;
-    }
-  }
-  return Table(rows, columns, std::move(values));
+  return Table(rows, columns,
+               scoringtest::RandomItemTable(rows, columns, categories, seed, 17));
 }
 
 bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
