@@ -141,3 +141,30 @@ void FlagMostExtreme(const double* scores, size_t n, int64_t k, ScoreDirection d
     Flag<Lower>(scores, n, passes, threads, flags);
   }
 }
+
+std::vector<size_t> PassOrder(const std::vector<double>& scores, ScoreDirection direction) {
+  const size_t n = scores.size();
+  const bool higher = direction == ScoreDirection::kHigherIsOutlying;
+  std::vector<size_t> ranked;
+  for (size_t i = 0; i < n; ++i) {
+    if (!std::isnan(scores[i])) ranked.push_back(i);
+  }
+  // Stable on the index, so equal scores (-0 and +0 too) keep index order.
+  std::stable_sort(ranked.begin(), ranked.end(), [&](size_t a, size_t b) {
+    return higher ? scores[a] > scores[b] : scores[a] < scores[b];
+  });
+  // Each pass takes its first record not taken when that one is NaN, else
+  // the next of `ranked` (whose records only such a pass takes).
+  std::vector<bool> taken(n, false);
+  std::vector<size_t> order;
+  order.reserve(n);
+  size_t first = 0;
+  size_t next = 0;
+  while (order.size() < n) {
+    while (taken[first]) ++first;
+    const size_t pick = std::isnan(scores[first]) ? first : ranked[next++];
+    taken[pick] = true;
+    order.push_back(pick);
+  }
+  return order;
+}

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/detector.h"
 
@@ -29,3 +30,9 @@
 // REQUIRES: flags[0..n) all 0; direction is not kNone.
 void FlagMostExtreme(const double* scores, size_t n, int64_t k, ScoreDirection direction,
                      int32_t* flags, int threads = 1);
+
+// Every record in the order the passes take them when k = n: order[p] is
+// the record of pass p + 1 (for --sort, the score plot and the ranks of the
+// explanations). O(N log N).
+// REQUIRES: direction is not kNone.
+std::vector<size_t> PassOrder(const std::vector<double>& scores, ScoreDirection direction);
