@@ -212,7 +212,7 @@ bool AprioriMiner::MakeLevel(uint32_t k) {
   }
   if (k == 2 && counting_ != Counting::kLevelPairs && DepthFirstMightFit()) {
     try {
-      GrowLevelsDepthFirst(*trie, *bitsets_, threshold_, &budget_, interruption_);
+      GrowLevelsDepthFirst(*trie, *bitsets_, threshold_, &budget_, interruption_, threads_);
       grownAhead_ = true;
       return MakeLevel(k);
     } catch (const MiningMemoryExhausted&) {

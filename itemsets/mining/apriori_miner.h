@@ -63,6 +63,10 @@ class AprioriMiner {
   // with RunInterrupted. Not owned; null: never.
   void SetInterruption(Interruption* interruption) { interruption_ = interruption; }
 
+  // Worker threads for the depth-first growth (below 1 counts as 1; 1
+  // starts no thread). Every count gives the same trie, lines and refusals.
+  void SetThreads(int threads) { threads_ = threads; }
+
   // The trie of the run (null before Run) and the distinct transactions.
   const ItemsetTrie* GetTrie() const { return trie.get(); }
   const TransactionMultiset& GetTransactionCounts() const { return transactionCounts; }
@@ -92,6 +96,7 @@ class AprioriMiner {
   std::unique_ptr<TransactionBitsets> bitsets_;
   TextSink* progress_;
   Interruption* interruption_ = nullptr;
+  int threads_ = 1;
   Counting counting_ = Counting::kChoose;
   // Every level from 3 on was grown at level 2 (depth first).
   bool grownAhead_ = false;

@@ -306,4 +306,56 @@ TEST(AprioriMinerTest, DepthFirstGrowthPastItsBudgetFallsBackToLevelByLevel) {
   }
 }
 
+// On threads the depth-first growth holds more at once; where that passes
+// the budget it is redone on one thread. So at every budget, from too
+// little to enough, each thread count gives the one thread's outcome:
+// the same lines and itemsets, or the same refusal.
+TEST(AprioriMinerTest, EveryThreadCountGivesTheOneThreadsOutcomeAtEveryBudget) {
+  const Transactions rows = DisjointRows(30, 12);
+  auto outcome = [&](uint64_t budget, int threads) {
+    std::FILE* out = std::tmpfile();
+    char message[512] = {};  // not a heap string: the blocks are counted
+    uint64_t itemsets = 0;
+    uint64_t hash = 14695981039346656037u;  // FNV-1a over codes and supports in order
+    const long liveBefore = standalone::LiveBlocks();
+    {
+      TestTransactionProvider provider(rows, false);
+      {
+        StreamSink sink(out);
+        AprioriMiner miner(&sink, budget);
+        miner.SetThreads(threads);
+        try {
+          miner.Run(1e-9, 0.0, provider);
+        } catch (const MiningMemoryExhausted& exhausted) {
+          std::snprintf(message, sizeof message, "%s", exhausted.what());
+        }
+      }
+      itemsets = provider.itemsets.size();
+      for (const auto& [codes, support] : provider.itemsets) {
+        for (uint32_t code : codes) hash = (hash ^ code) * 1099511628211u;
+        hash = (hash ^ (uint64_t{1} << 40 | static_cast<uint64_t>(support))) * 1099511628211u;
+      }
+    }
+    EXPECT_EQ(standalone::LiveBlocks(), liveBefore);
+    std::string text = message[0] != 0 ? std::string(message)
+                                       : "mined " + std::to_string(itemsets) + " hash " +
+                                             std::to_string(hash) + "\n";
+    std::rewind(out);
+    for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) text += static_cast<char>(c);
+    std::fclose(out);
+    return text;
+  };
+  int refused = 0;
+  int mined = 0;
+  for (uint64_t budget = uint64_t{1} << 20; budget <= uint64_t{8} << 20; budget += 256 << 10) {
+    const std::string one = outcome(budget, 1);
+    (one.rfind("mined ", 0) == 0 ? mined : refused) += 1;
+    for (int threads = 2; threads <= 4; ++threads) {
+      EXPECT_EQ(outcome(budget, threads), one) << budget << " bytes, " << threads << " threads";
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(mined, 0);
+}
+
 }  // namespace

@@ -25,7 +25,14 @@
 // returns the trie's level count. `budget` is charged at the level that
 // grows; past it MiningMemoryExhausted leaves the trie with its levels 1
 // and 2 only. The interruption is asked once per frequent item.
+//
+// On `threads` > 1 the subtrees of the level-2 nodes grow on worker
+// threads, each into its own levels (charged to the same budget), laid end
+// to end in order after: the trie is the one thread's. Where the threads'
+// levels pass the budget, the growth is redone on one thread, so that
+// whether it fits does not depend on the thread count. Only the calling
+// thread asks the interruption (once per level-2 node it takes).
 // REQUIRES: trie.LevelCount() == 2; the bitsets cover every item.
 uint32_t GrowLevelsDepthFirst(ItemsetTrie& trie, const TransactionBitsets& bitsets,
                               double threshold, MiningMemoryBudget* budget,
-                              Interruption* interruption);
+                              Interruption* interruption, int threads = 1);

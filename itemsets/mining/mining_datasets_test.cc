@@ -145,6 +145,15 @@ void MineAndCheck(const Expected& e) {
   if (e.sumSquaredSupports != 0) {
     EXPECT_EQ(sumOverRecords, e.sumSquaredSupports) << e.file;
   }
+  // On threads: the very itemsets, in the same order.
+  for (int threads = 2; threads <= 4; ++threads) {
+    TestTransactionProvider threaded(transactions, false);
+    AprioriMiner miner(nullptr);
+    miner.SetThreads(threads);
+    miner.Run(static_cast<double>(e.threshold) / static_cast<double>(e.transactions), 0.0,
+              threaded);
+    EXPECT_TRUE(threaded.itemsets == provider.itemsets) << e.file << " on " << threads;
+  }
 }
 
 const std::string kDense = KORVATH_TEST_DATA_DIR;

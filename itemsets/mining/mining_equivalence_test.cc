@@ -48,7 +48,7 @@ void TakeProvider(const TestTransactionProvider& provider, Mined& mined) {
 
 // `blockCandidates` 1: each scanned level made one first item at a time.
 Mined Mine(const Transactions& transactions, double f, Counting counting,
-           uint64_t blockCandidates = 0) {
+           uint64_t blockCandidates = 0, int threads = 1) {
   TestTransactionProvider provider(transactions);
   std::FILE* out = std::tmpfile();
   {
@@ -56,6 +56,7 @@ Mined Mine(const Transactions& transactions, double f, Counting counting,
     AprioriMiner miner(&sink, DefaultMiningMemoryBudget());
     AprioriMinerTesting::ForceCounting(miner, counting);
     AprioriMinerTesting::ForceBlockCandidates(miner, blockCandidates);
+    miner.SetThreads(threads);
     miner.Run(f, 0.0, provider);
   }
   Mined mined;
@@ -154,6 +155,10 @@ TEST(MiningEquivalenceTest, RandomTablesGiveTheReferenceOutputsEveryWayOfCountin
                      name + ", counting " + std::to_string(static_cast<int>(counting)));
         }
         ExpectSame(Mine(table, f, Counting::kScan, 1), expected, name + ", a block per item");
+        for (int threads = 2; threads <= 4; ++threads) {
+          ExpectSame(Mine(table, f, Counting::kBitsets, 0, threads), expected,
+                     name + ", depth first on " + std::to_string(threads) + " threads");
+        }
       }
     }
   }
@@ -179,6 +184,8 @@ TEST(MiningEquivalenceTest, SmallAndDegenerateTables) {
          {Counting::kChoose, Counting::kScan, Counting::kBitsets, Counting::kLevelPairs}) {
       ExpectSame(Mine(c.table, c.f, counting), expected, c.name);
     }
+    ExpectSame(Mine(c.table, c.f, Counting::kBitsets, 0, 4), expected,
+               std::string(c.name) + " on 4 threads");
   }
 }
 
@@ -247,6 +254,11 @@ TEST(MiningEquivalenceTest, FimiFilesGiveTheReferenceOutputs) {
     }
     ExpectSame(Mine(table, f, Counting::kScan, 1), expected,
                std::string(anchor.file) + " t " + std::to_string(anchor.threshold) + " in blocks");
+    for (int threads = 2; threads <= 4; ++threads) {
+      ExpectSame(Mine(table, f, Counting::kChoose, 0, threads), expected,
+                 std::string(anchor.file) + " t " + std::to_string(anchor.threshold) + " on " +
+                     std::to_string(threads) + " threads");
+    }
   }
 }
 

@@ -86,8 +86,17 @@ void MiningMemoryExhausted::AppendSuggestion(uint64_t lowestThreshold, uint32_t 
 }
 
 void MiningMemoryBudget::Charge(uint64_t bytes, uint32_t level) {
-  if (bytes > limit_ || inUse_ > limit_ - bytes) {
-    throw MiningMemoryExhausted(threshold_, minimumFrequency_, transactions_, limit_, level);
+  uint64_t used = inUse_.load(std::memory_order_relaxed);
+  do {
+    if (bytes > limit_ || used > limit_ - bytes) {
+      throw MiningMemoryExhausted(threshold_, minimumFrequency_, transactions_, limit_, level);
+    }
+  } while (!inUse_.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
+}
+
+void MiningMemoryBudget::Release(uint64_t bytes) {
+  uint64_t used = inUse_.load(std::memory_order_relaxed);
+  while (!inUse_.compare_exchange_weak(used, used - (bytes < used ? bytes : used),
+                                       std::memory_order_relaxed)) {
   }
-  inUse_ += bytes;
 }

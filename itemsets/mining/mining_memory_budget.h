@@ -15,6 +15,7 @@
 // scoring that follows.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 
@@ -61,14 +62,15 @@ class MiningMemoryBudget {
   // MiningMemoryExhausted (recording nothing) when that passes the limit.
   void Charge(uint64_t bytes, uint32_t level);
   // Records `bytes` released. REQUIRES: charged before.
-  void Release(uint64_t bytes) { inUse_ -= bytes < inUse_ ? bytes : inUse_; }
+  void Release(uint64_t bytes);
 
-  uint64_t InUse() const { return inUse_; }
+  uint64_t InUse() const { return inUse_.load(std::memory_order_relaxed); }
   uint64_t Limit() const { return limit_; }
 
  private:
   uint64_t limit_;
-  uint64_t inUse_ = 0;
+  // Atomic: the depth-first growth's worker threads charge it at once.
+  std::atomic<uint64_t> inUse_{0};
   uint64_t threshold_ = 1;
   double minimumFrequency_ = 0.0;
   uint32_t transactions_ = 0;

@@ -91,6 +91,7 @@ bool ScoreFPOF(ScoreResult& result, TessarAprioriDataProvider& provider, double 
                int32_t k, uint64_t miningBudget) {
   AprioriMiner miner(result.progress, miningBudget);
   miner.SetInterruption(result.interruption);
+  miner.SetThreads(result.threads);
   const int32_t n = static_cast<int32_t>(provider.GetMatrixView().rows);
   if (k >= n) return false;
 

@@ -171,6 +171,7 @@ bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double 
   const int32_t m = static_cast<int32_t>(view.columns);
   AprioriMiner miner(result.progress, miningBudget);
   miner.SetInterruption(result.interruption);
+  miner.SetThreads(result.threads);
   const int32_t n = static_cast<int32_t>(view.rows);
   if (k >= n) return false;
 
