@@ -15,7 +15,7 @@
 namespace bench {
 namespace {
 
-void BM_Mine(benchmark::State& state, std::string file, uint32_t threshold) {
+void BM_Mine(benchmark::State& state, std::string file, uint32_t threshold, int threads) {
   const MiningReference& reference = ReferenceRun(file, threshold);
   if (!reference.error.empty()) {
     state.SkipWithError(("wrong mining result: " + reference.error).c_str());
@@ -27,6 +27,7 @@ void BM_Mine(benchmark::State& state, std::string file, uint32_t threshold) {
   for (auto _ : state) {
     TransactionListProvider provider(table);
     AprioriMiner miner(nullptr);
+    miner.SetThreads(threads);
     miner.Run(fraction, 0.0, provider);
     if (provider.Tally().itemsets != reference.tally.itemsets) {
       state.SkipWithError("a timed run found a different number of itemsets");
@@ -52,14 +53,22 @@ void RegisterBenchmarks() {
     if (!TierEnabled(anchor.tier)) continue;
     const std::string name =
         std::string("BM_Mine/") + anchor.file + "/t:" + std::to_string(anchor.threshold);
-    benchmark::RegisterBenchmark(name.c_str(), BM_Mine, std::string(anchor.file), anchor.threshold)
+    benchmark::RegisterBenchmark(name.c_str(), BM_Mine, std::string(anchor.file), anchor.threshold,
+                                 1)
         ->Unit(benchmark::kMillisecond);
+    // The dense files also on worker threads (the depth-first growth).
+    if (anchor.file != std::string("mushroom") && anchor.file != std::string("chess")) continue;
+    for (int threads : {2, 4}) {
+      benchmark::RegisterBenchmark((name + "/threads:" + std::to_string(threads)).c_str(), BM_Mine,
+                                   std::string(anchor.file), anchor.threshold, threads)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   if (TierEnabled(Tier::kFull)) {
     // One item value of 2 * 10^8 (support 1): item tables sized by the
     // largest value cost gigabytes here, a compact map costs nothing.
     benchmark::RegisterBenchmark("BM_Mine/mushroom@200000000/t:1625", BM_Mine,
-                                 std::string("mushroom@200000000"), 1625u)
+                                 std::string("mushroom@200000000"), 1625u, 1)
         ->Unit(benchmark::kMillisecond);
   }
 }
