@@ -80,7 +80,7 @@ struct DetectorOptions {
   RunLogSink* runLog = nullptr;  // null: run logs are files in the current folder
   uint64_t miningBudget = 0;     // bytes; 0: the default budget (mining_memory_budget.h)
   Interruption* interruption = nullptr;  // asked between phases (null: never stops)
-  // Worker threads for counting, scoring and AVF; every count gives the same
+  // Worker threads for mining, counting, scoring and AVF; every count gives the same
   // bits. The MEX doors keep 1: the host's allocator is not theirs to share.
   int threads = 1;
 };
