@@ -78,4 +78,38 @@ TEST(Interruption, StopsEachDetectorBetweenPhasesAndOtherwiseChangesNothing) {
   }
 }
 
+// On threads only the calling thread asks, also while the workers grow the
+// itemsets depth first (so how often it asks depends on how many level-2
+// nodes it takes); whenever it is requested, the run stops with
+// kInterrupted (no worker left running, nothing half made), or, where it
+// was asked no more, gives the plain result.
+TEST(Interruption, StopsTheMinersWorkerThreadsAtEveryQuestion) {
+  const Table table = RandomTable(200, 8);
+  for (Detector detect : std::vector<Detector>{DetectFpof, DetectOtey}) {
+    DetectorOptions options;
+    options.k = 5;
+    options.minimumSupport = 0.01;
+    const DetectionResult plain = detect(table.view, options);
+    ASSERT_FALSE(plain.Refused());
+    options.threads = 4;
+    AfterQuestions never(1 << 30);
+    options.interruption = &never;
+    const DetectionResult threaded = detect(table.view, options);
+    EXPECT_EQ(threaded.flags, plain.flags);
+    EXPECT_EQ(threaded.scores, plain.scores);
+    ASSERT_GT(never.asked, 10);  // once per level-2 node the calling thread takes, too
+    for (int after = 1; after <= never.asked; ++after) {
+      AfterQuestions asked(after);
+      options.interruption = &asked;
+      const DetectionResult stopped = detect(table.view, options);
+      if (after > asked.asked) {
+        EXPECT_EQ(stopped.scores, plain.scores) << after;
+        continue;
+      }
+      EXPECT_EQ(stopped.refusal.kind, RefusalKind::kInterrupted) << after;
+      EXPECT_TRUE(stopped.scores.empty()) << after;
+    }
+  }
+}
+
 }  // namespace
