@@ -97,7 +97,9 @@ TEST(Interruption, StopsTheMinersWorkerThreadsAtEveryQuestion) {
     const DetectionResult threaded = detect(table.view, options);
     EXPECT_EQ(threaded.flags, plain.flags);
     EXPECT_EQ(threaded.scores, plain.scores);
-    ASSERT_GT(never.asked, 10);  // once per level-2 node the calling thread takes, too
+    // How many level-2 nodes the calling thread takes depends on scheduling,
+    // so only the questions between phases are certain.
+    ASSERT_GT(never.asked, 0);
     for (int after = 1; after <= never.asked; ++after) {
       AfterQuestions asked(after);
       options.interruption = &asked;
