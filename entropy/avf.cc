@@ -15,11 +15,13 @@ namespace {
 constexpr uint64_t kEntriesPerWorker = 1 << 18;
 
 // Runs visit(column) for every column j for which wanted(j), on `workers`
-// threads taking the columns in turn.
-template <class Wanted, class Visit>
-void ForColumns(int workers, uint32_t columns, Wanted wanted, Visit visit) {
+// threads taking the columns in turn; the calling thread runs first()
+// before it takes any.
+template <class First, class Wanted, class Visit>
+void ForColumns(int workers, uint32_t columns, First first, Wanted wanted, Visit visit) {
   std::atomic<uint32_t> next{0};
-  RunOnWorkers(workers, [&](int) {
+  RunOnWorkers(workers, [&](int worker) {
+    if (worker == 0) first();
     for (uint32_t j = next++; j < columns; j = next++) {
       if (wanted(j)) visit(j);
     }
@@ -51,10 +53,6 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
   const uint32_t n = dataSet.recordCount;
   const uint32_t m = dataSet.attributeCount;
   if (k > n) return false;
-  dataSet.AllocateFlags();
-  dataSet.AllocateScores();
-  int32_t* flags = dataSet.flags.data();
-  double* scores = dataSet.scores.data();
 
   // Each count is an integer, and so is every partial sum of a record's
   // counts (below 2^53): added as integers in any order they give the very
@@ -64,12 +62,21 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
   const int workers = WorkersFor(dataSet.threads, entryCount, kEntriesPerWorker);
   AvfColumns columns(dataSet);
   const int columnWorkers = static_cast<int>(std::min<uint64_t>(workers, m));
-  ForColumns(columnWorkers, m, [](uint32_t) { return true; },
-             [&columns](uint32_t j) { columns.Survey(j); });
+  // Filling flags and scores writes 12 bytes a record on one thread: it
+  // runs while the other workers count, and touches nothing they use.
+  ForColumns(
+      columnWorkers, m,
+      [&dataSet] {
+        dataSet.AllocateFlags();
+        dataSet.AllocateScores();
+      },
+      [](uint32_t) { return true; }, [&columns](uint32_t j) { columns.Survey(j); });
+  int32_t* flags = dataSet.flags.data();
+  double* scores = dataSet.scores.data();
   if (columns.PrepareTables()) {
     // Dense tables take their counts on the workers; hashed ones may grow,
     // which only this thread does.
-    ForColumns(columnWorkers, m, [&columns](uint32_t j) {
+    ForColumns(columnWorkers, m, [] {}, [&columns](uint32_t j) {
       return columns.NeedsWide(j) && columns.WideIsDense(j);
     }, [&columns](uint32_t j) { columns.CountWide(j); });
     for (uint32_t j = 0; j < m; ++j) {
