@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/flag_most_extreme.h"
 #include "core/worker_threads.h"
@@ -28,6 +31,33 @@ void ForColumns(int workers, uint32_t columns, First first, Wanted wanted, Visit
   });
 }
 
+// scores[i] = sums[i] / entries for i from 0 to count - 1, four at a time
+// where SSE2 is there: the same correctly rounded quotients of the same
+// exact doubles.
+void Divide(const uint32_t* sums, uint32_t count, double entries, double* scores) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  // A uint32 as a double: its flipped value as an int32, plus 2^31, both
+  // exact.
+  const __m128i flip = _mm_set1_epi32(INT32_MIN);
+  const __m128d half = _mm_set1_pd(2147483648.0);
+  const __m128d by = _mm_set1_pd(entries);
+  for (; i + 4 <= count; i += 4) {
+    const __m128i four =
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i)), flip);
+    const __m128d low = _mm_add_pd(_mm_cvtepi32_pd(four), half);
+    const __m128d high = _mm_add_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(four, four)), half);
+    _mm_storeu_pd(scores + i, _mm_div_pd(low, by));
+    _mm_storeu_pd(scores + i + 2, _mm_div_pd(high, by));
+  }
+#endif
+  for (; i < count; ++i) scores[i] = static_cast<double>(sums[i]) / entries;
+}
+
+void Divide(const uint64_t* sums, uint32_t count, double entries, double* scores) {
+  for (uint32_t i = 0; i < count; ++i) scores[i] = static_cast<double>(sums[i]) / entries;
+}
+
 // scores[i] = (the sum of record i's counts) / entries, in blocks of
 // records taken in turn by the workers.
 template <class Sum>
@@ -40,9 +70,7 @@ void Score(const AvfColumns& columns, uint32_t n, double entries, int workers, d
       const uint32_t first = block * AvfColumns::kBlock;
       const uint32_t count = std::min(AvfColumns::kBlock, n - first);
       columns.SumCounts(first, count, sums);
-      for (uint32_t i = 0; i < count; ++i) {
-        scores[first + i] = static_cast<double>(sums[i]) / entries;
-      }
+      Divide(sums, count, entries, scores + first);
     }
   });
 }
