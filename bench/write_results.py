@@ -450,6 +450,13 @@ def targets_section(results, lines):
 # orientation only.
 FPGROWTH_SECONDS = {("mushroom", 1625): 0.017, ("mushroom", 813): 0.030, ("mushroom", 407): 0.106,
                     ("chess", 1918): 0.041, ("retail", 9): 0.435, ("T10I4D100K", 10): 0.658}
+# Our mining on the same machine in the same issue table. Since fpgrowth cannot
+# be run here, "within 1.5x of fpgrowth" is judged as the speed-up over the
+# issue's commit that it implies: ours / (1.5 x fpgrowth), measured with
+# --against that commit (mushroom 407: 4.75x).
+ISSUE_MINING_SECONDS = {("mushroom", 1625): 0.015, ("mushroom", 813): 0.109,
+                        ("mushroom", 407): 0.756, ("chess", 1918): 0.045, ("retail", 9): 0.480,
+                        ("T10I4D100K", 10): 1.07}
 DENSE = (("mushroom", 1625), ("mushroom", 813), ("mushroom", 407), ("chess", 1918))
 
 
@@ -552,10 +559,13 @@ def issue_targets_section(results, before, lines):
     for (file, threshold), fpgrowth in FPGROWTH_SECONDS.items():
         mine = "BM_Mine/%s/t:%d" % (file, threshold)
         if t(now, mine) is not None:
+            needed = ISSUE_MINING_SECONDS[(file, threshold)] / (1.5 * fpgrowth)
             add("3 mining", "%s t=%d: time (issue's fpgrowth %s: %.2fx it)" % (
                     file, threshold, shown(fpgrowth), t(now, mine) / fpgrowth),
                 shown(t(old, mine)), shown(t(now, mine)), ratio_text(t(old, mine), t(now, mine)),
-                "<= 1.5x fpgrowth", "not judged here (no fpgrowth on this machine)")
+                "<= 1.5x fpgrowth: >= %.2fx over before" % needed,
+                judge(3, t(old, mine) / t(now, mine) >= needed) if t(old, mine) else
+                "needs --against (then judged)")
         peak = peaks.get("Mine/run/%s/t:%d" % (file, threshold))
         itemsets = ITEMSETS.get((file, threshold))
         if peak and peak[2] is not None and itemsets:
