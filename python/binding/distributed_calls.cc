@@ -14,8 +14,11 @@
 #include "itemsets/mining/mining_memory_budget.h"
 #include "itemsets/scoring/count_distribution_miner.h"
 #include "itemsets/scoring/partition_itemset_counts.h"
+#include "itemsets/scoring/partition_itemset_scoring.h"
 #include "learned_arrays.h"
 #include "numpy_arrays.h"
+#include "pending_error.h"
+#include "refusal_errors.h"
 
 namespace korvath_python {
 
@@ -297,6 +300,29 @@ void DefineDistributedCalls(py::module_& module) {
       },
       py::arg("recoded"), py::arg("item_count"), py::arg("k"), py::arg("candidates"),
       "The counts of a level's candidates over a recoded block.");
+  module.def(
+      "score_partition",
+      [](const std::string& method, const py::object& learned, const py::array& table) {
+        if (method != "fpof" && method != "otey") {
+          throw py::value_error("the method \"" + method + "\" scores no itemset partition");
+        }
+        const TableView view = ViewOfTable(table, "the block");
+        const LearnedItemsets itemsets = ItemsetsFromPython(learned, "the fitted itemsets");
+        PartitionScores scores;
+        {
+          py::gil_scoped_release release;
+          scores = method == "fpof" ? ScoreFpofPartition(itemsets, view)
+                                    : ScoreOteyPartition(itemsets, view);
+        }
+        if (scores.scores.Refused()) {
+          PendingError none;
+          RaiseRefusal(scores.scores.refusal, "", none);
+        }
+        return py::make_tuple(ToNumpy(std::move(scores.scores.scores)), scores.byBitsets);
+      },
+      py::arg("method"), py::arg("learned"), py::arg("table"),
+      "FPOF or Otey scores of a block against the whole table's itemsets, by one machine's "
+      "path: (scores, whether bit sets were used).");
   py::class_<DriverMiner>(module, "CountDistributionMiner",
                           "The driver's miner: candidates from the merged counts of each level.")
       .def(py::init<double, uint64_t>(), py::arg("min_support"), py::arg("memory_budget"))

@@ -4,6 +4,7 @@
 // each level's candidates from the merged counts. Thin wrappers over the
 // cores (entropy/partition_value_counts.h,
 // itemsets/scoring/partition_itemset_counts.h,
+// itemsets/scoring/partition_itemset_scoring.h,
 // itemsets/scoring/count_distribution_miner.h, core/partition_extremes.h);
 // the GIL is released while they count.
 #pragma once

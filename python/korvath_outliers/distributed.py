@@ -27,7 +27,10 @@ counts, not by moving rows (count distribution):
   the progress lines once, per level, as one machine prints them;
 - scoring: each partition is scored against the global counts or itemsets
   by the single-machine code, every sum in the same order, so every score
-  has the single-machine bits;
+  has the single-machine bits. FPOF and Otey take the path one machine
+  takes on the whole table (``scoring_path_``): on dense tables bit sets of
+  records per itemset, the partition's equal records scored once; on sparse
+  ones the walk through the itemsets' trie, record by record;
 - the k outliers: each partition proposes its k most extreme records by
   (score, global row index) and its NaN records among the first k; the
   driver merges them by the single-machine selection's rule
@@ -208,13 +211,24 @@ def _count_candidates(recoded, item_count, k, candidates):
 
 
 def _score(method, learned, table):
-    if table.dtype != np.float64:
-        return _core.score_codes(learned, table)
-    return _core.score(method, learned, table)
+    """(scores, path) of a block. FPOF and Otey take the path one machine
+    takes on the whole table: "bit sets" of records per itemset (dense
+    tables) or the "trie" of the itemsets walked record by record."""
+    if method == "avf":
+        if table.dtype != np.float64:
+            return _core.score_codes(learned, table), None
+        return _core.score(method, learned, table), None
+    scores, bitsets = _core.score_partition(method, learned, table)
+    return scores, "bit sets" if bitsets else "trie"
 
 
-def _propose(scores, first_row, k, lower):
-    return _core.propose_extremes(scores, first_row, k, lower)
+def _scores_of(scored):
+    return scored[0]
+
+
+def _propose(scored, first_row, k, lower):
+    scores, path = scored
+    return _core.propose_extremes(scores, first_row, k, lower), path
 
 
 def _flag(scores, first_row, cut, lower):
@@ -402,10 +416,14 @@ class _DistributedDetector(_ScoresOtherRecords, BaseEstimator):
             learned = self._count(client, blocks, k, source, transfers)
         lower = self._lower_is_outlying
         held = dask.delayed(learned, pure=True)
-        scores = client.persist([dask.delayed(_score)(self._method, held, table)
+        scored = client.persist([dask.delayed(_score)(self._method, held, table)
                                  for table in blocks.tables])
-        proposals = client.gather(client.compute(
-            [dask.delayed(_propose)(s, first, k, lower) for s, first in zip(scores, blocks.first)]))
+        scores = client.persist([dask.delayed(_scores_of)(s) for s in scored])
+        proposed = client.gather(client.compute(
+            [dask.delayed(_propose)(s, first, k, lower) for s, first in zip(scored, blocks.first)]))
+        proposals = [proposal for proposal, _ in proposed]
+        if self._itemsets:
+            self.scoring_path_ = ", ".join(sorted({path for _, path in proposed}))
         transfers.add("top-k", 0, [b"".join(np.asarray(a).tobytes() for a in p)
                                    for p in proposals])
         chosen, score, record, nan_records = _core.merge_extremes(
@@ -435,7 +453,7 @@ class _DistributedDetector(_ScoresOtherRecords, BaseEstimator):
         self._keep_names(blocks.codebook)
         self.transfers_ = transfers.rounds
         self.milliseconds_ = (time.perf_counter() - started) * 1000.0
-        self._held = (scores, blocks.tables)
+        self._held = (scored, scores, blocks.tables)
         return self
 
     def _keep_names(self, codebook):
@@ -514,9 +532,11 @@ class FPOF(_NamesItemsets, _DistributedDetector):
 
     The parameters and attributes are those of korvath_outliers.FPOF, except
     that labels_, scores_ and decision_scores_ are dask arrays partitioned
-    like X, ``log=True`` is refused (no run log on a cluster) and
-    ``transfers_`` lists the bytes of each round. The miner's progress lines
-    are printed once, by the driver, per level.
+    like X, ``log=True`` is refused (no run log on a cluster),
+    ``transfers_`` lists the bytes of each round and ``scoring_path_`` says
+    how the partitions were scored: "bit sets" (dense tables) or "trie"
+    (sparse ones), as one machine chooses for the whole table. The miner's
+    progress lines are printed once, by the driver, per level.
 
     Examples
     --------

@@ -155,6 +155,31 @@ def test_coded_arrays_give_the_single_machine_bits(client, method, support, k, p
     assert spread.scores_.chunks == (array.chunks[0],)
 
 
+def sparse_items():
+    """Many values per column, each in few records (two columns of three
+    values make longer itemsets): one machine walks the itemsets' trie."""
+    random = np.random.default_rng(17)
+    spread = np.array([3, 3] + [400] * 6)
+    return np.arange(8) * 400 + 1.0 + random.integers(0, spread, size=(6000, 8))
+
+
+@pytest.mark.parametrize("method", ["fpof", "otey"])
+@pytest.mark.parametrize("table,path", [("votes", "bit sets"), ("sparse", "trie")])
+def test_partitions_are_scored_by_the_path_one_machine_takes(client, method, table, path):
+    if table == "votes":
+        single, spread = estimators(method, 0.3, 20)
+        single.fit(TABLES["votes"]())
+        spread.fit(dd.from_pandas(TABLES["votes"](), npartitions=3, sort=False))
+    else:
+        items = sparse_items()
+        single, spread = estimators(method, 0.0015, 20)
+        single.fit(items)
+        spread.fit(da.from_array(items, chunks=(900, 8)))
+        assert single.largest_itemset_ > 1
+    assert spread.scoring_path_ == path
+    assert_same_fit(single, spread)
+
+
 @pytest.mark.parametrize("order", ["C", "F"])
 @pytest.mark.parametrize("dtype", [np.bool_, np.uint8, np.int16, np.uint16, np.int32])
 def test_integer_codes_give_the_single_machine_bits(client, dtype, order):
