@@ -114,6 +114,23 @@ def transfer_text(transfers):
                      for t in transfers)
 
 
+def phase_text(transfers):
+    """The fit's wall time by phase: the item counts (level 1), the
+    recoding with the pair counts (level 2), the candidate rounds, the
+    scoring with the top-k merge."""
+    phases = {}
+    for t in transfers:
+        name = t["round"]
+        if name.startswith("level ") and int(name.split()[1]) >= 3:
+            name = "levels 3+"
+        phases[name] = phases.get(name, 0.0) + t["seconds"]
+    return ", ".join(f"{name} {seconds:.2f} s" for name, seconds in phases.items())
+
+
+def bytes_back(transfers):
+    return sum(t["to_driver"] for t in transfers)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--records", type=int, default=10**8)
@@ -185,6 +202,8 @@ def main():
             base = elapsed if workers == 1 else base
             print(f"FPOF, {workers} worker(s), {X.numblocks[0]} partitions: {elapsed:.2f} s, "
                   f"{single_time / elapsed:.2f}x one machine, speed-up {base / elapsed:.2f}; "
+                  f"scoring by {fit.scoring_path_}; the last run by phase: "
+                  f"{phase_text(fit.transfers_)}; {bytes_back(fit.transfers_)} B back in all; "
                   f"{transfer_text(fit.transfers_)}")
             del fit, X
             client.close()

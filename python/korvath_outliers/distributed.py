@@ -40,7 +40,8 @@ counts, not by moving rows (count distribution):
 What crosses the network per round: counts as varint bytes, in proportion
 to the distinct values, pairs or candidates of each partition, and the
 candidate list (the frequent items, for level 2) to the workers; never the
-rows. ``transfers_`` holds the figures of a fit.
+rows. ``transfers_`` holds the figures of a fit, with each round's wall
+time ("top-k" includes the scoring).
 
 Faults: a worker that dies mid-run loses its partitions' counts, recoded
 transactions and scores; Dask recomputes them from their task graph on the
@@ -337,15 +338,19 @@ def _blocks_of(X, client, items, integers_as_codes):
 
 
 class _Transfers:
-    """Bytes between the driver and the workers, per round."""
+    """Bytes between the driver and the workers, per round, and the round's
+    wall time on the driver (from the end of the round before)."""
 
     def __init__(self):
         self.rounds = []
+        self._last = time.perf_counter()
 
     def add(self, name, to_workers, parts):
+        now = time.perf_counter()
         self.rounds.append({"round": name, "to_workers": int(to_workers),
                             "to_driver": int(sum(len(part) for part in parts)),
-                            "partitions": len(parts)})
+                            "partitions": len(parts), "seconds": now - self._last})
+        self._last = now
 
 
 class _DistributedDetector(_ScoresOtherRecords, BaseEstimator):
