@@ -6,8 +6,9 @@ each, loopback only):
   - AVF on a seeded table of --records x 20 small int16 codes (skewed:
     geometric, capped at 15), generated on the workers block by block and
     held there (never shipped from the driver); 10^8 records make 4 GB;
-  - FPOF on mushroom repeated --copies times (100: 812,400 records) at
-    minimum support 0.2, the copies also made on the workers.
+  - FPOF (or Otey: --itemsets otey) on mushroom repeated --copies times
+    (100: 812,400 records) at minimum support 0.2, the copies also made on
+    the workers.
 
 Per run: the fit's wall time (counting, mining, scoring and the top-k merge;
 the labels stay lazy on the workers), its ratio to the single-process call
@@ -25,6 +26,7 @@ Run with Debian's interpreter, the package importable, e.g.
 """
 
 import argparse
+import math
 import os
 import sys
 import time
@@ -123,7 +125,7 @@ def phase_text(transfers):
         name = t["round"]
         if name.startswith("level ") and int(name.split()[1]) >= 3:
             name = "levels 3+"
-        phases[name] = phases.get(name, 0.0) + t["seconds"]
+        phases[name] = phases.get(name, 0.0) + t.get("seconds", math.nan)
     return ", ".join(f"{name} {seconds:.2f} s" for name, seconds in phases.items())
 
 
@@ -141,6 +143,8 @@ def main():
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--single-limit", type=int, default=3 * 10**7)
     parser.add_argument("--skip", choices=["avf", "fpof"], action="append", default=[])
+    parser.add_argument("--itemsets", choices=["fpof", "otey"], default="fpof",
+                        help="the itemset method timed on mushroom")
     args = parser.parse_args()
     cores = os.cpu_count() or 1
     counts = sorted({1, 2, min(4, cores)})
@@ -181,12 +185,15 @@ def main():
             local.close()
 
     if "fpof" not in args.skip:
+        name = {"fpof": "FPOF", "otey": "Otey"}[args.itemsets]
+        single_kind = {"fpof": ko.FPOF, "otey": ko.Otey}[args.itemsets]
+        spread_kind = {"fpof": kd.FPOF, "otey": kd.Otey}[args.itemsets]
         base_rows = mushroom_rows(args.mushroom)
         table = np.asfortranarray(tiled(base_rows, args.copies))
         k = 100
         single_time, single = timed(
-            lambda: ko.FPOF(min_support=SUPPORT, n_outliers=k).fit(table), args.repeat)
-        print(f"FPOF mushroom x {args.copies} ({table.shape[0]} records), support {SUPPORT}: "
+            lambda: single_kind(min_support=SUPPORT, n_outliers=k).fit(table), args.repeat)
+        print(f"{name} mushroom x {args.copies} ({table.shape[0]} records), support {SUPPORT}: "
               f"one machine {single_time:.2f} s, {single.n_itemsets_} itemsets")
         del table
         base = None
@@ -196,13 +203,13 @@ def main():
             per_block = -(-args.copies // partitions)
             X = mushroom_table(base_rows, args.copies, per_block).persist()
             distributed.wait(X)
-            elapsed, fit = timed(lambda: kd.FPOF(min_support=SUPPORT, n_outliers=k).fit(X),
+            elapsed, fit = timed(lambda: spread_kind(min_support=SUPPORT, n_outliers=k).fit(X),
                                  args.repeat)
             check_same(single, fit)
             base = elapsed if workers == 1 else base
-            print(f"FPOF, {workers} worker(s), {X.numblocks[0]} partitions: {elapsed:.2f} s, "
+            print(f"{name}, {workers} worker(s), {X.numblocks[0]} partitions: {elapsed:.2f} s, "
                   f"{single_time / elapsed:.2f}x one machine, speed-up {base / elapsed:.2f}; "
-                  f"scoring by {fit.scoring_path_}; the last run by phase: "
+                  f"scoring by {getattr(fit, 'scoring_path_', '?')}; the last run by phase: "
                   f"{phase_text(fit.transfers_)}; {bytes_back(fit.transfers_)} B back in all; "
                   f"{transfer_text(fit.transfers_)}")
             del fit, X
