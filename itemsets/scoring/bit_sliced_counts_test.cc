@@ -41,4 +41,23 @@ TEST(BitSlicedCountsTest, CountsEveryWeightedSetAsRowByRowCountingDoes) {
   }
 }
 
+// One full set added 65535 times at weight 1 and once more at a weight
+// that sets every plane: the carries climb to the top plane and wait
+// there, and no counter passes 65535 before a flush.
+TEST(BitSlicedCountsTest, CarriesReachTheTopPlaneAndFlushWhole) {
+  const size_t words = 9;
+  std::vector<uint64_t> set(words, ~uint64_t{0});
+  set[0] = 0x5555555555555555;  // half the rows: two counts differ
+  std::vector<int64_t> counts(64 * words, 0);
+  BitSlicedCounts sliced(1, words);
+  sliced.Start(counts.data());
+  for (int add = 0; add < 65535; ++add) sliced.Add(0, 1, set.data(), 0, words);
+  sliced.Add(0, 32767, set.data(), 1, words);
+  sliced.Finish();
+  for (size_t row = 0; row < counts.size(); ++row) {
+    const int64_t expected = row >= 64 ? 65535 + 32767 : row % 2 == 0 ? 65535 : 0;
+    ASSERT_EQ(counts[row], expected) << "row " << row;
+  }
+}
+
 }  // namespace
