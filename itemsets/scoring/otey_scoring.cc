@@ -1,7 +1,9 @@
 #include "itemsets/scoring/otey_scoring.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <memory>
 
 #include "itemsets/mining/apriori_miner.h"
 #include "itemsets/mining/contained_itemsets.h"
@@ -24,67 +26,83 @@ void WriteCounts(RunLog& log, const std::vector<int64_t>& counts) {
 
 // counts[row * sizes + s - 1] += the itemsets of size s the rows `order`
 // contain, by bit sets over blocks of those rows, one set per group of
-// itemsets in the same records, weighted by the group's members of each
-// size; for the stretch of the list from checkpoint `from` on, `count`
-// itemsets.
-void CountStretch(const FrequentItemsetList& itemsets, const SameRecordGroups& groups,
-                  const RecordRows& rows, const std::vector<uint32_t>& order, size_t from,
-                  size_t count, int64_t* counts) {
-  const size_t sizes = itemsets.LargestSize();
+// itemsets in the same records (made from the group's first itemset),
+// weighted by the group's members of each size. The work comes in units,
+// a block of rows by a stretch of groups, block by block; this takes the
+// units numbered by `next` until there are none left, so that threads
+// sharing `next` share them out as they go.
+void CountUnits(const SameRecordGroups& groups, const RecordRows& rows,
+                const std::vector<uint32_t>& order, std::atomic<size_t>& next, int64_t* counts) {
+  const FrequentItemsetList& starters = groups.Starters();
+  const size_t sizes = groups.Largest();
   const size_t blockRows = ItemsetBitsetWalk::BlockRows(rows.ItemCount(), sizes);
+  const size_t blocks = (order.size() + blockRows - 1) / blockRows;
+  const size_t stretches = groups.Checkpoints().size();
   const size_t most = std::min(blockRows, order.size());
   ItemsetBitsetWalk walk(rows.ItemCount(), sizes, most);
   BitSlicedCounts sliced(sizes, (most + 63) / 64);
   std::vector<int64_t> block(most * sizes);
-  const SameRecordGroups::Checkpoint& start = groups.Checkpoints()[from];
-  for (size_t first = 0; first < order.size(); first += blockRows) {
+  size_t loaded = blocks;  // none yet
+  auto finish = [&]() {
+    if (loaded == blocks) return;
+    sliced.Finish();
+    const size_t first = loaded * blockRows;
     const size_t taken = std::min(blockRows, order.size() - first);
-    walk.Load(rows, order.data() + first, taken);
-    std::fill(block.begin(), block.end(), 0);
-    sliced.Start(block.data());
+    for (size_t i = 0; i < taken; ++i) {
+      int64_t* to = counts + size_t(order[first + i]) * sizes;
+      for (size_t s = 0; s < sizes; ++s) to[s] += block[i * sizes + s];
+    }
+  };
+  for (size_t unit; (unit = next.fetch_add(1, std::memory_order_relaxed)) < blocks * stretches;) {
+    const size_t at = unit / stretches;
+    const size_t stretch = unit % stretches;
+    if (at != loaded) {
+      finish();
+      loaded = at;
+      const size_t first = at * blockRows;
+      walk.Load(rows, order.data() + first, std::min(blockRows, order.size() - first));
+      std::fill(block.begin(), block.end(), 0);
+      sliced.Start(block.data());
+    }
+    const size_t from = stretch * SameRecordGroups::kStride;
     walk.Run(
-        itemsets, start.place, count, start.groupsBefore,
-        [&](size_t index) { return groups.SameAsPrefix(index); },
+        starters, groups.Checkpoints()[stretch],
+        std::min(SameRecordGroups::kStride, starters.Size() - from), from,
+        [](size_t) { return false; },
         [&](size_t group, size_t size, int32_t, const uint64_t* words, size_t lo, size_t hi) {
           const uint32_t* members = groups.Members(group);
           for (size_t s = size; s <= sizes; ++s) {
             if (members[s - 1] != 0) sliced.Add(s - 1, members[s - 1], words, lo, hi);
           }
         });
-    sliced.Finish();
-    for (size_t i = 0; i < taken; ++i) {
-      int64_t* to = counts + size_t(order[first + i]) * sizes;
-      for (size_t s = 0; s < sizes; ++s) to[s] += block[i * sizes + s];
-    }
   }
+  finish();
 }
 
-// The counts of every row and size. The parts of the work are stretches of
-// the list, each over all the rows into counts of its own, added up after
-// (integers: the same sums in any order), while those counts fit in a few
-// megabytes; else runs of rows (row_parts.h), each over the whole list.
-void CountByBitsets(const FrequentItemsetList& itemsets, const RecordRows& rows, int threads,
+// The counts of every row and size. The threads take the units (blocks of
+// rows by stretches of groups) as they go, each into counts of its own,
+// added up after (integers: the same sums in any order), while those
+// counts fit in a few megabytes; else each takes a part of the rows
+// (row_parts.h) with all its units.
+void CountByBitsets(const SameRecordGroups& groups, const RecordRows& rows, int threads,
                     int64_t* counts) {
-  const size_t sizes = itemsets.LargestSize();
-  const SameRecordGroups groups(itemsets);
-  const size_t stretches = (itemsets.Size() + SameRecordGroups::kStride - 1) /
-                           SameRecordGroups::kStride;
+  const size_t sizes = groups.Largest();
+  const size_t blockRows = ItemsetBitsetWalk::BlockRows(rows.ItemCount(), sizes);
+  const size_t units =
+      (rows.RowCount() + blockRows - 1) / blockRows * groups.Checkpoints().size();
   const size_t countsBytes = rows.RowCount() * sizes * sizeof(int64_t);
-  const size_t byItemsets = std::min<size_t>(threads > 1 ? size_t(threads) : 1, stretches);
-  if (byItemsets > 1 && countsBytes * (byItemsets - 1) <= (size_t{64} << 20)) {
+  const size_t workers = std::min<size_t>(threads > 1 ? size_t(threads) : 1, units);
+  if (workers > 1 && countsBytes * (workers - 1) <= (size_t{64} << 20)) {
     const std::vector<uint32_t> all = RowsOfPart(0, 1, rows.RowCount());
-    std::vector<std::vector<int64_t>> own(byItemsets - 1);
-    ForEachRowPart(byItemsets, [&](size_t part) {
-      const size_t from = stretches * part / byItemsets;
-      const size_t to = stretches * (part + 1) / byItemsets;
-      const size_t count = std::min(to * SameRecordGroups::kStride, itemsets.Size()) -
-                           from * SameRecordGroups::kStride;
+    std::atomic<size_t> next{0};
+    std::vector<std::vector<int64_t>> own(workers - 1);
+    ForEachRowPart(workers, [&](size_t part) {
       int64_t* target = counts;
       if (part > 0) {
         own[part - 1].assign(rows.RowCount() * sizes, 0);
         target = own[part - 1].data();
       }
-      CountStretch(itemsets, groups, rows, all, from, count, target);
+      CountUnits(groups, rows, all, next, target);
     });
     for (const std::vector<int64_t>& part : own) {
       for (size_t i = 0; i < part.size(); ++i) counts[i] += part[i];
@@ -93,8 +111,8 @@ void CountByBitsets(const FrequentItemsetList& itemsets, const RecordRows& rows,
   }
   const size_t parts = RowPartCount(threads, rows.RowCount(), kRowRun);
   ForEachRowPart(parts, [&](size_t part) {
-    CountStretch(itemsets, groups, rows, RowsOfPart(part, parts, rows.RowCount()), 0,
-                 itemsets.Size(), counts);
+    std::atomic<size_t> next{0};
+    CountUnits(groups, rows, RowsOfPart(part, parts, rows.RowCount()), next, counts);
   });
 }
 
@@ -211,14 +229,17 @@ bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double 
     // Without a trace only the counts matter, in no order: per row (the
     // records with the same frequent items) and size, found without
     // visiting each contained itemset where bit sets pay.
-    const bool bitsets = ItemsetBitsetWalk::Pays(itemsets, size_t(n));
-    const RecordRows rows = ReadRecordRows(provider, bitsets);
     const size_t sizes = itemsets.LargestSize();
+    const bool bitsets = ItemsetBitsetWalk::Pays(itemsets, size_t(n));
+    const bool grouped = bitsets && sizes != 0;
+    const RecordRows rows = ReadRecordRows(provider, bitsets);
+    std::unique_ptr<SameRecordGroups> groups;
+    if (grouped) groups = std::make_unique<SameRecordGroups>(itemsets);
     std::vector<int64_t> counts(rows.RowCount() * sizes, 0);
     if (sizes == 0) {
       // No itemset: every count stays C(M, t).
     } else if (bitsets) {
-      CountByBitsets(itemsets, rows, result.threads, counts.data());
+      CountByBitsets(*groups, rows, result.threads, counts.data());
     } else {
       CountByTrie(*miner.GetTrie(), rows, sizes, result.threads, counts.data());
     }

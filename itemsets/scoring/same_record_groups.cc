@@ -45,7 +45,6 @@ SameRecordGroups::SameRecordGroups(const FrequentItemsetList& list)
     }
   };
   for (size_t index = 0;; ++index) {
-    if (index % kStride == 0) checkpoints_.push_back(Checkpoint{itemset.Where(), groups_});
     if (!itemset.Next()) break;
     const size_t size = itemset.Size();
     const bool sameRun = size == currentSize;
@@ -93,10 +92,16 @@ SameRecordGroups::SameRecordGroups(const FrequentItemsetList& list)
     if (group == UINT32_MAX) {
       group = static_cast<uint32_t>(groups_++);
       members_.resize(members_.size() + largest_, 0);
+      starters_.Add(itemset.Items(), size, itemset.Support());
     } else {
       joined_[itemset.Index() / 64] |= uint64_t{1} << (itemset.Index() % 64);
     }
     ++members_[size_t(group) * largest_ + size - 1];
     groupOfCurrent.push_back(group);
+  }
+  FrequentItemsetList::Reader starter(starters_);
+  for (size_t group = 0; group < groups_; ++group) {
+    if (group % kStride == 0) checkpoints_.push_back(starter.Where());
+    starter.Next();
   }
 }

@@ -8,7 +8,8 @@
 //
 // A count of contained itemsets per record and size (Otey's score) then
 // takes one bit set per group, weighted by its members of each size,
-// instead of one per itemset.
+// instead of one per itemset; and the walk that makes the sets goes through
+// the groups' first itemsets only (Starters), kept as a list of their own.
 //
 // Groups are numbered from 0 in the list order of the itemsets that start
 // them. A prefix is looked for one size down, in the list's order by size
@@ -36,20 +37,23 @@ class SameRecordGroups {
   const uint32_t* Members(size_t group) const { return members_.data() + group * largest_; }
   size_t Largest() const { return largest_; }
 
-  // Every kStride-th itemset of the list: where a reader stands before it,
-  // and the groups started before it, so that stretches of the list can
-  // be walked on their own (ItemsetBitsetWalk::Run).
-  static constexpr size_t kStride = 4096;
-  struct Checkpoint {
-    FrequentItemsetList::Reader::Place place;
-    size_t groupsBefore;
-  };
-  const std::vector<Checkpoint>& Checkpoints() const { return checkpoints_; }
+  // The itemset that starts each group, in group order (the list's order),
+  // with its support.
+  const FrequentItemsetList& Starters() const { return starters_; }
+
+  // Where a reader of Starters() stands before every kStride-th group, so
+  // that stretches of the groups can be walked on their own
+  // (ItemsetBitsetWalk::Run).
+  static constexpr size_t kStride = 1024;
+  const std::vector<FrequentItemsetList::Reader::Place>& Checkpoints() const {
+    return checkpoints_;
+  }
 
  private:
   size_t largest_;
   size_t groups_ = 0;
   std::vector<uint64_t> joined_;   // a bit per itemset
   std::vector<uint32_t> members_;  // GroupCount() x largest_
-  std::vector<Checkpoint> checkpoints_;
+  FrequentItemsetList starters_;
+  std::vector<FrequentItemsetList::Reader::Place> checkpoints_;
 };

@@ -47,6 +47,17 @@ TEST(SameRecordGroupsTest, AnItemsetJoinsItsPrefixExactlyWhenTheirSupportsAgree)
     for (size_t i = 0; i < c.itemsets.size(); ++i) same.push_back(groups.SameAsPrefix(i));
     EXPECT_EQ(same, c.sameAsPrefix) << c.name;
     ASSERT_EQ(groups.GroupCount(), c.members.size()) << c.name;
+    // The groups' first itemsets, in order, with their supports.
+    Itemsets starters;
+    for (size_t i = 0; i < c.itemsets.size(); ++i) {
+      if (!c.sameAsPrefix[i]) starters.push_back(c.itemsets[i]);
+    }
+    Itemsets listed;
+    groups.Starters().ForEach([&](const uint32_t* items, size_t size, int32_t support) {
+      listed.emplace_back(std::vector<uint32_t>(items, items + size), support);
+    });
+    EXPECT_EQ(listed, starters) << c.name;
+    EXPECT_EQ(groups.Checkpoints().size(), 1u) << c.name;
     for (size_t g = 0; g < c.members.size(); ++g) {
       const uint32_t* members = groups.Members(g);
       EXPECT_EQ(std::vector<uint32_t>(members, members + groups.Largest()), c.members[g])

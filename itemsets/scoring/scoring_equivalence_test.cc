@@ -287,6 +287,34 @@ TEST(ScoringEquivalenceTest, SparseTablesTakeTheTrieWalkAndMatchToo) {
   }
 }
 
+// More distinct rows than a block of bit sets holds and more groups than a
+// stretch: Otey's units of work (a block of rows by a stretch of groups)
+// taken by several threads, blocks switched between. 16 binary columns
+// and one value in every record (a perfect extension of every itemset).
+TEST(ScoringEquivalenceTest, OteyOverSeveralBlocksAndStretchesMatches) {
+  const size_t rows = 20000;
+  const size_t columns = 17;
+  std::mt19937 random(9);
+  std::vector<std::vector<double>> records(rows);
+  std::vector<double> cells;  // row by row
+  for (std::vector<double>& record : records) {
+    for (size_t j = 0; j + 1 < columns; ++j) {
+      record.push_back(static_cast<double>(2 * j + 1 + random() % 2));
+    }
+    record.push_back(99.0);
+    cells.insert(cells.end(), record.begin(), record.end());
+  }
+  std::sort(records.begin(), records.end());
+  const size_t distinct = size_t(std::unique(records.begin(), records.end()) - records.begin());
+  ASSERT_GT(distinct, ItemsetBitsetWalk::BlockRows(2 * columns - 1, 5));
+  const standalone::Array matrix = standalone::Matrix(rows, columns, cells);
+  const double f = 0.1;
+  Itemsets itemsets;
+  const Expected expected = Reference(matrix.get(), f, 10, 2, false, &itemsets);
+  ASSERT_GT(itemsets.size(), 4000u);  // several stretches of groups
+  ExpectQuietRunsMatch(ScoreOtey, matrix.get(), f, 10, "fimOtey ", expected, "blocks");
+}
+
 // A FIMI file as the modules take it: a row per transaction, its items
 // from column 1 on, zeros after.
 standalone::Array FimiMatrix(const std::string& path) {
