@@ -24,3 +24,11 @@ uint64_t FrequentItemsetList::MemoryBytes() const {
   return supports_.Bytes() + shapes_.Bytes() + tails_.Bytes() +
          (longShapes_.capacity() + last_.capacity()) * sizeof(uint32_t);
 }
+
+double FrequentItemsetList::SupportSum() const {
+  double sum = 0.0;
+  for (const std::vector<int32_t>& chunk : supports_.chunks) {
+    for (int32_t support : chunk) sum += support;
+  }
+  return sum;
+}

@@ -28,6 +28,8 @@ class FrequentItemsetList {
   bool Empty() const { return count_ == 0; }
   // The size of the largest itemset held.
   size_t LargestSize() const { return largest_; }
+  // The sum of the supports held (without reading the items).
+  double SupportSum() const;
 
   // Calls visit(items, size, support) for every itemset in arrival order;
   // `items` points to its codes, valid during the call.

@@ -59,6 +59,10 @@ TEST(FrequentItemsetList, ReadsBackWhatArrivedInAnyOrder) {
   FrequentItemsetList big;
   AddAll(big, randomSets);
   EXPECT_EQ(ReadBack(big), randomSets);
+  double sum = 0.0;
+  for (const auto& set : randomSets) sum += set.second;
+  EXPECT_EQ(big.SupportSum(), sum);
+  EXPECT_EQ(FrequentItemsetList().SupportSum(), 0.0);
 
   // A reader tells each itemset's place and the leading items it shares
   // with the one before, also the long ones and past a chunk.

@@ -46,8 +46,7 @@ size_t ItemsetBitsetWalk::BlockRows(size_t itemCount, size_t largest) {
 }
 
 bool ItemsetBitsetWalk::Pays(const FrequentItemsetList& list, size_t rows) {
-  double contained = 0.0;
-  list.ForEach([&](const uint32_t*, size_t, int32_t support) { contained += support; });
+  const double contained = list.SupportSum();
   const double words = static_cast<double>(list.Size()) * static_cast<double>((rows + 63) / 64);
   return words <= 4.0 * contained;
 }
