@@ -1,6 +1,7 @@
 #include "entropy/avf_columns.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -49,6 +50,11 @@ size_t CodeBytes(const double* entries, size_t n, int32_t base, uint8_t* bytes,
   const __m128i bases = _mm_set1_epi32(base);
   const __m128i flip = _mm_set1_epi32(INT32_MIN);
   const __m128i highest = _mm_set1_epi32(INT32_MIN + static_cast<int32_t>(kByteValues) - 1);
+  // The bytes go around the caches: scoring reads them only after every
+  // column's doubles have streamed through, and a cached store would first
+  // read its line from memory. At four threads that traffic is what bounds
+  // the survey. i stays a multiple of four, so one test covers every store.
+  const bool aligned = reinterpret_cast<uintptr_t>(bytes) % sizeof(int) == 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i low = _mm_cvttpd_epi32(_mm_loadu_pd(entries + i));
     const __m128i high = _mm_cvttpd_epi32(_mm_loadu_pd(entries + i + 2));
@@ -58,7 +64,11 @@ size_t CodeBytes(const double* entries, size_t n, int32_t base, uint8_t* bytes,
     if (_mm_movemask_epi8(outside) != 0) break;
     const __m128i words = _mm_packs_epi32(offsets, offsets);
     const uint32_t four = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
-    std::memcpy(bytes + i, &four, sizeof four);
+    if (aligned) {
+      _mm_stream_si32(reinterpret_cast<int*>(bytes + i), static_cast<int>(four));
+    } else {
+      std::memcpy(bytes + i, &four, sizeof four);
+    }
     ++lanes[0][four & 0xFF];
     ++lanes[1][(four >> 8) & 0xFF];
     ++lanes[2][(four >> 16) & 0xFF];
@@ -107,6 +117,9 @@ AvfColumns::AvfColumns(CategoricalDataSet& dataSet)
 
 void AvfColumns::Survey(uint32_t column) {
   narrow_[column] = rows_ != 0 && CountBytes(column);
+#if defined(__SSE2__)
+  _mm_sfence();  // the bytes' streaming stores are seen by the scoring threads
+#endif
   if (narrow_[column] || rows_ == 0) return;
   const double* entries = dataSet_.data + static_cast<size_t>(column) * rows_;
   int32_t low = INT32_MAX;
