@@ -88,7 +88,7 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
   // keep their bits for every thread count.
   const uint64_t entryCount = static_cast<uint64_t>(n) * m;
   const int workers = WorkersFor(dataSet.threads, entryCount, kEntriesPerWorker);
-  AvfColumns columns(dataSet);
+  AvfColumns columns(dataSet, dataSet.codes != nullptr);
   const int columnWorkers = static_cast<int>(std::min<uint64_t>(workers, m));
   // Filling flags and scores writes 12 bytes a record on one thread: it
   // runs while the other workers count, and touches nothing they use.
@@ -125,6 +125,7 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
   }
 
   FlagMostExtreme(scores, n, k, ScoreDirection::kLowerIsOutlying, flags, dataSet.threads);
+  if (dataSet.codes != nullptr) *dataSet.codes = columns.TakeCodes();
 
   for (uint32_t i = 0; i < k; ++i) {
     dataSet.logFile.Printf("Point %d\t\tScore: %f\t\tFlag: %d\n", static_cast<int>(i), scores[i],

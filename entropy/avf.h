@@ -17,7 +17,8 @@
 #include "entropy/categorical_data_set.h"
 
 // Returns false, having allocated, counted and opened nothing, when k > N.
-// Otherwise fills dataSet.flags and dataSet.scores (N entries each) and,
+// Otherwise fills dataSet.flags and dataSet.scores (N entries each), and
+// dataSet.codes when not null (AvfColumns::TakeCodes), and,
 // when dataSet.logEnabled, writes the "avf " run log: "AVF Scores:", an
 // empty line, then one line per record 0 to k - 1 (in index order, whatever
 // its flag) with its score and flag.

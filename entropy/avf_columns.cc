@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "core/huge_pages.h"
 
 namespace {
 
@@ -38,11 +38,13 @@ inline int64_t WideCode(double entry) {
 
 // bytes[i] = ValueCode(entries[i]) - base, counted in lane i % 4, for
 // i = 0, 1, ... while four entries at a time all fall in the bytes' range;
-// returns how many it took (a multiple of four). REQUIRES: base <=
-// INT32_MAX - 255, so that the differences taken modulo 2^32 fall in the
-// range exactly when they do.
+// returns how many it took (a multiple of four). With kWhole, clears
+// `whole` when one of them is not its code exactly (a fraction). REQUIRES:
+// base <= INT32_MAX - 255, so that the differences taken modulo 2^32 fall
+// in the range exactly when they do.
+template <bool kWhole>
 size_t CodeBytes(const double* entries, size_t n, int32_t base, uint8_t* bytes,
-                 uint32_t (*lanes)[kByteValues]) {
+                 uint32_t (*lanes)[kByteValues], bool& whole) {
   size_t i = 0;
 #if defined(__SSE2__)
   // The conversion's own result for NaN and entries beyond the codes is
@@ -55,9 +57,17 @@ size_t CodeBytes(const double* entries, size_t n, int32_t base, uint8_t* bytes,
   // read its line from memory. At four threads that traffic is what bounds
   // the survey. i stays a multiple of four, so one test covers every store.
   const bool aligned = reinterpret_cast<uintptr_t>(bytes) % sizeof(int) == 0;
+  // All ones while every entry equals its code.
+  __m128d exact = _mm_castsi128_pd(_mm_set1_epi32(-1));
   for (; i + 4 <= n; i += 4) {
-    const __m128i low = _mm_cvttpd_epi32(_mm_loadu_pd(entries + i));
-    const __m128i high = _mm_cvttpd_epi32(_mm_loadu_pd(entries + i + 2));
+    const __m128d lowPair = _mm_loadu_pd(entries + i);
+    const __m128d highPair = _mm_loadu_pd(entries + i + 2);
+    const __m128i low = _mm_cvttpd_epi32(lowPair);
+    const __m128i high = _mm_cvttpd_epi32(highPair);
+    if (kWhole) {
+      exact = _mm_and_pd(exact, _mm_and_pd(_mm_cmpeq_pd(_mm_cvtepi32_pd(low), lowPair),
+                                           _mm_cmpeq_pd(_mm_cvtepi32_pd(high), highPair)));
+    }
     const __m128i offsets = _mm_sub_epi32(_mm_unpacklo_epi64(low, high), bases);
     // Unsigned offset > 255, as a signed comparison of the flipped values.
     const __m128i outside = _mm_cmpgt_epi32(_mm_xor_si128(offsets, flip), highest);
@@ -74,6 +84,8 @@ size_t CodeBytes(const double* entries, size_t n, int32_t base, uint8_t* bytes,
     ++lanes[2][(four >> 16) & 0xFF];
     ++lanes[3][four >> 24];
   }
+  // The entries from i on are the caller's to check.
+  if (kWhole && _mm_movemask_pd(exact) != 3) whole = false;
 #else
   for (; i + 4 <= n; i += 4) {
     uint32_t offsets[4];
@@ -84,6 +96,7 @@ size_t CodeBytes(const double* entries, size_t n, int32_t base, uint8_t* bytes,
     for (int e = 0; e < 4; ++e) {
       bytes[i + e] = static_cast<uint8_t>(offsets[e]);
       ++lanes[e][offsets[e]];
+      if (kWhole && static_cast<double>(ValueCode(entries[i + e])) != entries[i + e]) whole = false;
     }
   }
 #endif
@@ -100,23 +113,22 @@ int32_t CenteredBase(int64_t low, int64_t high) {
 
 }  // namespace
 
-AvfColumns::AvfColumns(CategoricalDataSet& dataSet)
+AvfColumns::AvfColumns(CategoricalDataSet& dataSet, bool keepCodes)
     : dataSet_(dataSet),
       rows_(dataSet.recordCount),
       columns_(dataSet.attributeCount),
-      byteBlock_(new uint8_t[HugePageRoom(static_cast<size_t>(rows_) * columns_)]),
-      bytes_(static_cast<uint8_t*>(
-          AlignForHugePages(byteBlock_.get(), static_cast<size_t>(rows_) * columns_))),
+      keepCodes_(keepCodes),
+      codes_(rows_, columns_),
+      bytes_(codes_.Bytes()),
       counts_(new uint32_t[static_cast<size_t>(columns_) * kByteValues]),
       narrow_(new bool[columns_]()),
+      whole_(new bool[columns_]()),
       bases_(new int32_t[columns_]()),
       lows_(new int32_t[columns_]()),
-      highs_(new int32_t[columns_]()) {
-  PreferHugePages(bytes_, static_cast<size_t>(rows_) * columns_);
-}
+      highs_(new int32_t[columns_]()) {}
 
 void AvfColumns::Survey(uint32_t column) {
-  narrow_[column] = rows_ != 0 && CountBytes(column);
+  narrow_[column] = rows_ != 0 && (keepCodes_ ? CountBytes<true>(column) : CountBytes<false>(column));
 #if defined(__SSE2__)
   _mm_sfence();  // the bytes' streaming stores are seen by the scoring threads
 #endif
@@ -134,12 +146,12 @@ void AvfColumns::Survey(uint32_t column) {
 }
 
 uint8_t* AvfColumns::Segment(uint32_t block, uint32_t column) const {
-  const size_t first = static_cast<size_t>(block) * kBlock;
-  const size_t rows = std::min<size_t>(kBlock, rows_ - first);
-  return bytes_ + first * columns_ + column * rows;
+  return bytes_ + SegmentOffset(rows_, columns_, block, column);
 }
 
+template <bool kWhole>
 bool AvfColumns::CountBytes(uint32_t column) {
+  bool whole = true;
   const double* entries = dataSet_.data + static_cast<size_t>(column) * rows_;
   uint32_t lanes[kLanes][kByteValues];
   std::memset(lanes, 0, sizeof lanes);
@@ -155,7 +167,8 @@ bool AvfColumns::CountBytes(uint32_t column) {
     uint8_t* bytes = Segment(block, column);
     uint32_t i = 0;
     while (i < count) {
-      i += static_cast<uint32_t>(CodeBytes(source + i, count - i, base, bytes + i, lanes));
+      i += static_cast<uint32_t>(
+          CodeBytes<kWhole>(source + i, count - i, base, bytes + i, lanes, whole));
       // The last few entries, or a group with a code outside the bytes.
       for (const uint32_t stop = std::min(count, i + 4); i < stop; ++i) {
         const int64_t code = WideCode(source[i]);
@@ -165,6 +178,7 @@ bool AvfColumns::CountBytes(uint32_t column) {
         }
         bytes[i] = static_cast<uint8_t>(code - base);
         ++lanes[0][bytes[i]];
+        if (kWhole && static_cast<double>(code) != source[i]) whole = false;
       }
     }
   }
@@ -179,6 +193,7 @@ bool AvfColumns::CountBytes(uint32_t column) {
     counts[b] = lanes[0][b] + lanes[1][b] + lanes[2][b] + lanes[3][b];
   }
   bases_[column] = base;
+  whole_[column] = whole;
   lows_[column] = static_cast<int32_t>(base + lowByte);
   highs_[column] = static_cast<int32_t>(base + highByte);
   return true;
@@ -281,3 +296,14 @@ void AvfColumns::SumCounts(uint32_t first, uint32_t count, Sum* sums) const {
 
 template void AvfColumns::SumCounts<uint32_t>(uint32_t, uint32_t, uint32_t*) const;
 template void AvfColumns::SumCounts<uint64_t>(uint32_t, uint32_t, uint64_t*) const;
+
+CodedTable AvfColumns::TakeCodes() {
+  for (uint32_t j = 0; j < columns_; ++j) {
+    if (rows_ != 0 && narrow_[j] && whole_[j]) {
+      codes_.SetByteColumn(j, bases_[j]);
+    } else {
+      codes_.KeepEntries(j, dataSet_.data + static_cast<size_t>(j) * rows_);
+    }
+  }
+  return std::move(codes_);
+}

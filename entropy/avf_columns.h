@@ -25,18 +25,21 @@
 #include <vector>
 
 #include "entropy/categorical_data_set.h"
+#include "entropy/coded_table.h"
 
 class AvfColumns {
  public:
-  // Records per call of SumCounts at most.
-  static constexpr uint32_t kBlock = 4096;
+  // Records per call of SumCounts at most: the blocks of the bytes' layout.
+  static constexpr uint32_t kBlock = kCodeBlock;
   // The codes a byte column holds at most.
   static constexpr uint32_t kByteValues = 256;
 
-  // Allocates N x M bytes and M x 256 counts for the data set's columns.
+  // Allocates N x M bytes and M x 256 counts for the data set's columns;
+  // with keepCodes, the survey also notes which byte columns hold whole
+  // numbers only, for TakeCodes.
   // REQUIRES: the data set's tables exist (Bind) and stay untouched but
   // through this object until SumCounts is done.
-  explicit AvfColumns(CategoricalDataSet& dataSet);
+  AvfColumns(CategoricalDataSet& dataSet, bool keepCodes);
   AvfColumns(const AvfColumns&) = delete;
   AvfColumns& operator=(const AvfColumns&) = delete;
 
@@ -61,7 +64,13 @@ class AvfColumns {
   template <class Sum>
   void SumCounts(uint32_t first, uint32_t count, Sum* sums) const;
 
+  // The table as its bytes (coded_table.h): the byte columns of whole
+  // numbers as they are, a copy of every other column. Last: it takes the
+  // bytes. REQUIRES: constructed with keepCodes, every column surveyed.
+  CodedTable TakeCodes();
+
  private:
+  template <bool kWhole>
   bool CountBytes(uint32_t column);
   // Moves the bytes of a column so far (blocks before `block`, and `done`
   // entries of it) to a base that also covers `code`; false when the codes
@@ -76,10 +85,12 @@ class AvfColumns {
   CategoricalDataSet& dataSet_;
   const uint32_t rows_;
   const uint32_t columns_;
-  std::unique_ptr<uint8_t[]> byteBlock_;
-  uint8_t* bytes_;  // in byteBlock_: narrow columns' code - base per entry (Segment)
+  const bool keepCodes_;
+  CodedTable codes_;
+  uint8_t* bytes_;  // in codes_: narrow columns' code - base per entry (Segment)
   std::unique_ptr<uint32_t[]> counts_;  // 256 per column: the count of each byte
   std::unique_ptr<bool[]> narrow_;
+  std::unique_ptr<bool[]> whole_;       // keepCodes: every entry equals its code
   std::unique_ptr<int32_t[]> bases_;    // narrow: the code of byte 0
   std::unique_ptr<int32_t[]> lows_;     // the lowest and highest code
   std::unique_ptr<int32_t[]> highs_;

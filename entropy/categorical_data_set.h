@@ -21,6 +21,7 @@
 #include "runlog/run_log.h"
 
 class CodeSlots;
+class CodedTable;
 
 class CategoricalDataSet {
  public:
@@ -72,4 +73,6 @@ class CategoricalDataSet {
   // Worker threads Avf may use (1: the calling thread alone); every count
   // gives the same bits.
   int threads = 1;
+  // Not null: Avf leaves the table there as codes (coded_table.h).
+  CodedTable* codes = nullptr;
 };

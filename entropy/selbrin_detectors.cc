@@ -15,7 +15,7 @@
 
 DetectionResult DetectByMethod(SelbrinMethod method, ScoreDirection direction,
                                const TableView& table, const DetectorOptions& options,
-                               LearnedValueCounts* learned) {
+                               LearnedValueCounts* learned, CodedTable* codes) {
   DetectionResult detection;
   detection.direction = direction;
   CategoricalDataSet dataSet;
@@ -24,6 +24,7 @@ DetectionResult DetectByMethod(SelbrinMethod method, ScoreDirection direction,
   dataSet.logFile.Route(options.notices, options.runLog);
   dataSet.interruption = options.interruption;
   dataSet.threads = options.threads;
+  dataSet.codes = codes;
   // A k outside the range is refused by the method itself, which then
   // allocates, counts and opens nothing.
   const bool inRange = options.k >= 0 && options.k <= table.rows;
@@ -63,6 +64,11 @@ DetectionResult DetectAvf(const TableView& table, const DetectorOptions& options
 DetectionResult DetectAvf(const TableView& table, const DetectorOptions& options,
                           LearnedValueCounts* learned) {
   return DetectByMethod(Avf, ScoreDirection::kLowerIsOutlying, table, options, learned);
+}
+
+DetectionResult DetectAvf(const TableView& table, const DetectorOptions& options,
+                          LearnedValueCounts* learned, CodedTable* codes) {
+  return DetectByMethod(Avf, ScoreDirection::kLowerIsOutlying, table, options, learned, codes);
 }
 
 DetectionResult DetectGreedy(const TableView& table, const DetectorOptions& options) {

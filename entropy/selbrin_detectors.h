@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "core/detector.h"
+#include "entropy/coded_table.h"
 #include "entropy/learned_value_counts.h"
 
 DetectionResult DetectAvf(const TableView& table, const DetectorOptions& options);
@@ -31,6 +32,11 @@ DetectionResult DetectLocalSearch(const TableView& table, const DetectorOptions&
 // (learned_avf_scoring.h).
 DetectionResult DetectAvf(const TableView& table, const DetectorOptions& options,
                           LearnedValueCounts* learned);
+// ... and also leaves in `codes` (not null) the table as codes (coded_table.h),
+// made by its counting pass: the byte columns of whole numbers as bytes, a
+// copy of the others.
+DetectionResult DetectAvf(const TableView& table, const DetectorOptions& options,
+                          LearnedValueCounts* learned, CodedTable* codes);
 
 // The largest k the Selbrin detectors accept for `records` records.
 inline int64_t SelbrinLargestK(int64_t records) { return records; }

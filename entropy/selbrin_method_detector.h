@@ -11,6 +11,7 @@
 #include "core/detector.h"
 
 class CategoricalDataSet;
+class CodedTable;
 struct LearnedValueCounts;
 
 // A Selbrin method: false, having computed nothing, when k > N; throws
@@ -19,7 +20,8 @@ using SelbrinMethod = bool (*)(CategoricalDataSet& dataSet, uint32_t k);
 
 // With `learned` (not null), a run that is not refused also leaves there the
 // value counts of the data set's tables as the method left them (AVF's are
-// over every record).
+// over every record); with `codes`, a method that codes the table as it
+// reads it (Avf) leaves those codes there.
 DetectionResult DetectByMethod(SelbrinMethod method, ScoreDirection direction,
                                const TableView& table, const DetectorOptions& options,
-                               LearnedValueCounts* learned = nullptr);
+                               LearnedValueCounts* learned = nullptr, CodedTable* codes = nullptr);
