@@ -7,6 +7,9 @@
 
 #include "core/huge_pages.h"
 #include "core/worker_threads.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -15,40 +18,107 @@ constexpr uint32_t kByteValues = 256;
 // Columns a worker should have at least this many entries of.
 constexpr uint64_t kEntriesPerWorker = 1 << 18;
 
-// What the first read of a column found: whether its entries are whole
-// numbers (in int32) or NaN, and their range.
+// What the read of a column found: whether its entries are whole numbers
+// (in int32) or NaN, and the range of the whole numbers.
 struct ColumnShape {
   bool whole = true;
   bool nan = false;
-  int64_t low = INT64_MAX;
-  int64_t high = INT64_MIN;
+  double low = std::numeric_limits<double>::infinity();
+  double high = -std::numeric_limits<double>::infinity();
 
-  bool FitsBytes() const {
-    if (!whole) return false;
-    const int64_t values = low > high ? 0 : high - low + 1;
-    return values + (nan ? 1 : 0) <= kByteValues;
+  int64_t Values() const {
+    return low > high ? 0 : static_cast<int64_t>(high) - static_cast<int64_t>(low) + 1;
   }
+  bool FitsBytes() const { return whole && Values() + (nan ? 1 : 0) <= kByteValues; }
 };
 
-ColumnShape ShapeOf(const double* entries, uint32_t rows) {
-  ColumnShape shape;
-  for (uint32_t i = 0; i < rows; ++i) {
-    const double entry = entries[i];
-    if (entry != entry) {
-      shape.nan = true;
-      continue;
-    }
-    // Compared first: converting a double outside int32 is undefined.
-    if (!(entry > -2147483649.0 && entry < 2147483648.0) ||
-        static_cast<double>(static_cast<int32_t>(entry)) != entry) {
-      shape.whole = false;
-      return shape;
-    }
-    const int64_t value = static_cast<int32_t>(entry);
-    shape.low = std::min(shape.low, value);
-    shape.high = std::max(shape.high, value);
+// One entry: its code's low byte into `byte`, its kind into `shape`.
+inline void ShapeEntry(double entry, uint8_t& byte, ColumnShape& shape) {
+  if (entry != entry) {
+    shape.nan = true;
+    return;
   }
+  // Compared first: converting a double outside int32 is undefined.
+  if (!(entry > -2147483649.0 && entry < 2147483648.0) ||
+      static_cast<double>(static_cast<int32_t>(entry)) != entry) {
+    shape.whole = false;
+    return;
+  }
+  byte = static_cast<uint8_t>(static_cast<int32_t>(entry));
+  shape.low = std::min(shape.low, entry);
+  shape.high = std::max(shape.high, entry);
+}
+
+// Reads column j once: bytes[i] = the low byte of entry i's value (for
+// whole numbers; anything for the others), and the column's shape. A
+// column spanning at most 256 values is told apart by its low bytes alone:
+// value = low + ((byte - low) mod 256).
+ColumnShape ReadColumn(const TableView& table, uint32_t j, uint8_t* bytes) {
+  const uint32_t rows = table.rows;
+  const double* entries = table.values + static_cast<size_t>(j) * rows;
+  ColumnShape shape;
+#if defined(__SSE2__)
+  // Whole or NaN, entry by entry (NaN compares unordered); min and max
+  // return their second operand for NaN, so NaN leaves the range alone.
+  __m128d exact = _mm_castsi128_pd(_mm_set1_epi32(-1));
+  __m128d nan = _mm_setzero_pd();
+  __m128d low = _mm_set1_pd(shape.low);
+  __m128d high = _mm_set1_pd(shape.high);
+  const __m128i lowBytes = _mm_set1_epi32(0xFF);
+#endif
+  const uint32_t blocks = (rows + kCodeBlock - 1) / kCodeBlock;
+  for (uint32_t block = 0; block < blocks; ++block) {
+    const double* source = entries + static_cast<size_t>(block) * kCodeBlock;
+    const uint32_t count = std::min(kCodeBlock, rows - block * kCodeBlock);
+    uint8_t* segment = bytes + SegmentOffset(rows, table.columns, block, j);
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) {
+      const __m128d first = _mm_loadu_pd(source + i);
+      const __m128d second = _mm_loadu_pd(source + i + 2);
+      // Beyond int32 converts to INT32_MIN, which converts back unequal.
+      const __m128i firstCodes = _mm_cvttpd_epi32(first);
+      const __m128i secondCodes = _mm_cvttpd_epi32(second);
+      exact = _mm_and_pd(exact, _mm_or_pd(_mm_cmpeq_pd(_mm_cvtepi32_pd(firstCodes), first),
+                                          _mm_cmpunord_pd(first, first)));
+      exact = _mm_and_pd(exact, _mm_or_pd(_mm_cmpeq_pd(_mm_cvtepi32_pd(secondCodes), second),
+                                          _mm_cmpunord_pd(second, second)));
+      nan = _mm_or_pd(nan, _mm_or_pd(_mm_cmpunord_pd(first, first), _mm_cmpunord_pd(second, second)));
+      low = _mm_min_pd(first, _mm_min_pd(second, low));
+      high = _mm_max_pd(first, _mm_max_pd(second, high));
+      const __m128i four = _mm_and_si128(_mm_unpacklo_epi64(firstCodes, secondCodes), lowBytes);
+      const __m128i words = _mm_packs_epi32(four, four);
+      const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+      std::memcpy(segment + i, &packed, sizeof packed);
+    }
+#endif
+    for (; i < count; ++i) ShapeEntry(source[i], segment[i], shape);
+  }
+#if defined(__SSE2__)
+  double lanes[2];
+  _mm_storeu_pd(lanes, low);
+  shape.low = std::min({shape.low, lanes[0], lanes[1]});
+  _mm_storeu_pd(lanes, high);
+  shape.high = std::max({shape.high, lanes[0], lanes[1]});
+  shape.whole = shape.whole && _mm_movemask_pd(exact) == 3;
+  shape.nan = shape.nan || _mm_movemask_pd(nan) != 0;
+#endif
   return shape;
+}
+
+// bytes[i] = nanByte for every NaN entry of column j.
+void MarkNan(const TableView& table, uint32_t j, uint8_t nanByte, uint8_t* bytes) {
+  const uint32_t rows = table.rows;
+  const double* entries = table.values + static_cast<size_t>(j) * rows;
+  const uint32_t blocks = (rows + kCodeBlock - 1) / kCodeBlock;
+  for (uint32_t block = 0; block < blocks; ++block) {
+    const double* source = entries + static_cast<size_t>(block) * kCodeBlock;
+    const uint32_t count = std::min(kCodeBlock, rows - block * kCodeBlock);
+    uint8_t* segment = bytes + SegmentOffset(rows, table.columns, block, j);
+    for (uint32_t i = 0; i < count; ++i) {
+      if (source[i] != source[i]) segment[i] = nanByte;
+    }
+  }
 }
 
 // Runs visit(j) for every column on up to `workers` threads.
@@ -70,6 +140,7 @@ CodedTable::CodedTable(uint32_t rows, uint32_t columns)
           AlignForHugePages(block_.get(), static_cast<size_t>(rows) * columns))),
       bases_(columns, 0),
       nanBytes_(columns, -1),
+      rotations_(columns, 0),
       entries_(columns) {
   PreferHugePages(bytes_, static_cast<size_t>(rows) * columns);
 }
@@ -81,6 +152,7 @@ CodedTableView CodedTable::View() const {
   view.bytes = bytes_;
   view.bases = bases_.data();
   view.nanBytes = nanBytes_.data();
+  view.rotations = rotations_.data();
   view.entries.resize(columns_, nullptr);
   for (uint32_t j = 0; j < columns_; ++j) {
     if (!entries_[j].empty()) view.entries[j] = entries_[j].data();
@@ -88,9 +160,10 @@ CodedTableView CodedTable::View() const {
   return view;
 }
 
-void CodedTable::SetByteColumn(uint32_t column, int32_t base, int16_t nanByte) {
+void CodedTable::SetByteColumn(uint32_t column, int32_t base, int16_t nanByte, uint8_t rotation) {
   bases_[column] = base;
   nanBytes_[column] = nanByte;
+  rotations_[column] = rotation;
   std::vector<double>().swap(entries_[column]);
 }
 
@@ -106,38 +179,24 @@ CodedTable CodeTable(const TableView& table, int threads) {
   const int workers = static_cast<int>(std::min<uint64_t>(
       WorkersFor(threads, static_cast<uint64_t>(rows) * columns, kEntriesPerWorker), columns));
   std::vector<ColumnShape> shapes(columns);
-  ForColumns(workers, columns, [&](uint32_t j) {
-    shapes[j] = ShapeOf(table.values + static_cast<size_t>(j) * rows, rows);
-  });
+  uint8_t* bytes = coded.Bytes();
+  ForColumns(workers, columns, [&](uint32_t j) { shapes[j] = ReadColumn(table, j, bytes); });
   // The copies are made here, so that no worker allocates.
+  std::vector<int16_t> nanBytes(columns, -1);
   for (uint32_t j = 0; j < columns; ++j) {
     const ColumnShape& shape = shapes[j];
     if (!shape.FitsBytes()) {
       coded.KeepEntries(j, table.values + static_cast<size_t>(j) * rows);
       continue;
     }
-    const int64_t values = shape.low > shape.high ? 0 : shape.high - shape.low + 1;
-    coded.SetByteColumn(j, values == 0 ? 0 : static_cast<int32_t>(shape.low),
-                        shape.nan ? static_cast<int16_t>(values) : int16_t{-1});
+    // NaN takes the low byte just above the highest value's.
+    const int64_t low = shape.Values() == 0 ? 0 : static_cast<int64_t>(shape.low);
+    if (shape.nan) nanBytes[j] = static_cast<int16_t>((low + shape.Values()) & 0xFF);
+    coded.SetByteColumn(j, static_cast<int32_t>(low), nanBytes[j],
+                        static_cast<uint8_t>(low & 0xFF));
   }
-  const CodedTableView view = coded.View();
-  uint8_t* bytes = coded.Bytes();
-  const uint32_t blocks = (rows + kCodeBlock - 1) / kCodeBlock;
   ForColumns(workers, columns, [&](uint32_t j) {
-    if (view.entries[j] != nullptr) return;
-    const double* entries = table.values + static_cast<size_t>(j) * rows;
-    const int32_t base = view.bases[j];
-    const uint8_t nanByte = static_cast<uint8_t>(view.nanBytes[j]);
-    for (uint32_t block = 0; block < blocks; ++block) {
-      const uint32_t first = block * kCodeBlock;
-      const uint32_t count = std::min(kCodeBlock, rows - first);
-      uint8_t* segment = bytes + SegmentOffset(rows, columns, block, j);
-      for (uint32_t i = 0; i < count; ++i) {
-        const double entry = entries[first + i];
-        segment[i] = entry != entry ? nanByte
-                                    : static_cast<uint8_t>(static_cast<int32_t>(entry) - base);
-      }
-    }
+    if (nanBytes[j] >= 0) MarkNan(table, j, static_cast<uint8_t>(nanBytes[j]), bytes);
   });
   return coded;
 }
@@ -165,7 +224,7 @@ bool DecodeTable(const CodedTableView& coded, double* out, std::string& why) {
     }
     double values[kByteValues];
     for (uint32_t b = 0; b < kByteValues; ++b) {
-      values[b] = static_cast<double>(int64_t{coded.bases[j]} + b);
+      values[b] = static_cast<double>(int64_t{coded.bases[j]} + ((b - coded.rotations[j]) & 0xFF));
     }
     if (nanByte >= 0) values[nanByte] = std::numeric_limits<double>::quiet_NaN();
     for (uint32_t block = 0; block < blocks; ++block) {

@@ -4,8 +4,9 @@
 // than a copy, and for AVF made by its counting pass at no extra cost.
 //
 // A byte column holds whole numbers (and perhaps NaN) spanning at most 256
-// values: each entry is its value less the column's base, or the column's
-// NaN byte. Any other column is kept as a copy of its doubles. Decoding
+// values: each entry is its value less the column's base, turned by the
+// column's rotation (byte = (value - base + rotation) mod 256), or the
+// column's NaN byte. Any other column is kept as a copy of its doubles. Decoding
 // gives every entry back as it was, except that -0 comes back as +0 and
 // every NaN as the default quiet NaN: no explanation tells those apart
 // (each reads an entry through its truncation, or NaN as missing).
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/table_view.h"
@@ -42,6 +44,7 @@ struct CodedTableView {
   const uint8_t* bytes = nullptr;  // rows x columns, laid out by SegmentOffset
   const int32_t* bases = nullptr;  // per column: the value of byte 0
   const int16_t* nanBytes = nullptr;        // per column: the byte of NaN, or -1
+  const uint8_t* rotations = nullptr;       // per column: the byte of the base
   std::vector<const double*> entries;       // per column: its doubles, or null (bytes)
 };
 
@@ -59,10 +62,13 @@ class CodedTable {
   uint8_t* Bytes() { return bytes_; }
   std::unique_ptr<uint8_t[]> TakeBlock() { return std::move(block_); }
 
-  // Column j as bytes: entry = base + byte, or NaN for nanByte (-1: none).
-  void SetByteColumn(uint32_t column, int32_t base, int16_t nanByte = -1);
+  // Column j as bytes: entry = base + ((byte - rotation) mod 256), or NaN
+  // for nanByte (-1: none).
+  void SetByteColumn(uint32_t column, int32_t base, int16_t nanByte = -1, uint8_t rotation = 0);
   // Column j as a copy of its n doubles.
   void KeepEntries(uint32_t column, const double* entries);
+  // Column j's copy (empty for a byte column), taken out of the table.
+  std::vector<double> TakeEntries(uint32_t column) { return std::move(entries_[column]); }
 
  private:
   uint32_t rows_ = 0;
@@ -71,6 +77,7 @@ class CodedTable {
   uint8_t* bytes_ = nullptr;  // in block_, aligned for huge pages
   std::vector<int32_t> bases_;
   std::vector<int16_t> nanBytes_;
+  std::vector<uint8_t> rotations_;
   std::vector<std::vector<double>> entries_;  // empty for a byte column
 };
 

@@ -10,6 +10,8 @@
 #include "comprex/comprex_detector.h"
 #include "entropy/selbrin_detectors.h"
 #include "itemsets/scoring/korvath_detectors.h"
+#include "coded_arrays.h"
+#include "entropy/coded_table.h"
 #include "learned_arrays.h"
 #include "numpy_arrays.h"
 #include "pending_error.h"
@@ -27,24 +29,32 @@ struct Run {
   DetectionResult result;
   std::unique_ptr<LearnedItemsets> itemsets;
   std::unique_ptr<LearnedValueCounts> counts;
+  std::unique_ptr<CodedTable> codes;
 };
 
-// Runs the method's detector. REQUIRES: the GIL is not held.
-Run RunMethod(const std::string& method, const TableView& table, const DetectorOptions& options) {
+// Runs the method's detector, and codes the table when keepCodes.
+// REQUIRES: the GIL is not held.
+Run RunMethod(const std::string& method, const TableView& table, const DetectorOptions& options,
+              bool keepCodes) {
   Run run;
+  if (keepCodes) run.codes = std::make_unique<CodedTable>();
   if (method == "fpof" || method == "otey") {
     run.itemsets = std::make_unique<LearnedItemsets>();
     run.result = method == "fpof" ? DetectFpof(table, options, run.itemsets.get())
                                   : DetectOtey(table, options, run.itemsets.get());
   } else if (method == "avf") {
     run.counts = std::make_unique<LearnedValueCounts>();
-    run.result = DetectAvf(table, options, run.counts.get());
+    run.result = DetectAvf(table, options, run.counts.get(), run.codes.get());
   } else if (method == "greedy") {
     run.result = DetectGreedy(table, options);
   } else if (method == "comprex") {
     run.result = DetectComprex(table, options);
   } else {
     run.result = DetectLocalSearch(table, options);
+  }
+  // AVF's counting pass has coded the table already.
+  if (keepCodes && method != "avf" && !run.result.Refused()) {
+    *run.codes = CodeTable(table, options.threads);
   }
   return run;
 }
@@ -110,7 +120,7 @@ py::dict Detect(const std::string& method, const py::array& table,
   Run run;
   {
     py::gil_scoped_release release;
-    run = RunMethod(method, view, options);
+    run = RunMethod(method, view, options, settings.keepCodes);
   }
   if (progress) progress->Finish();
   // A handler's exception first: it is why the run stopped, or a failure of
@@ -140,6 +150,8 @@ py::dict Detect(const std::string& method, const py::array& table,
     out["learned"] = py::none();
   }
   out["notices"] = py::bytes(notices.Text());  // file names may be any bytes
+  out["codes"] = run.codes ? py::object(CodedTableToPython(std::move(*run.codes)))
+                           : py::object(py::none());
   return out;
 }
 

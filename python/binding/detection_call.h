@@ -24,6 +24,7 @@ struct DetectionSettings {
   py::object progress;            // callable(line), or None: no progress lines
   py::object check;               // callable() asked at every signal check, or None
   int threads = 1;                // DetectorOptions::threads
+  bool keepCodes = false;         // hand the table back as codes
 };
 
 // Runs `method` ("fpof", "otey", "avf", "greedy" or "local-search") on
@@ -43,6 +44,9 @@ struct DetectionSettings {
 //                      or None (greedy, local search)
 //   notices            the core's notices (a run log it could not write), as
 //                      bytes: they hold file names
+//   codes              with keepCodes, the table as codes (coded_arrays.h):
+//                      AVF's counting pass makes them, CodeTable the
+//                      others'; else None
 py::dict Detect(const std::string& method, const py::array& table,
                 const DetectionSettings& settings);
 

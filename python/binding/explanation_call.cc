@@ -1,5 +1,6 @@
 #include "explanation_call.h"
 
+#include "coded_arrays.h"
 #include "explain/avf_explanation.h"
 #include "explain/entropy_explanation.h"
 #include "explain/fpof_explanation.h"
@@ -47,11 +48,20 @@ py::dict Values(const AvfExplanation& e) {
 
 }  // namespace
 
-py::list ExplainRecords(const std::string& method, const py::array& table,
+py::list ExplainRecords(const std::string& method, const py::object& table,
                         const py::object& flagsArray, const py::object& scoresArray,
                         const py::object& picksArray, const py::object& learned,
                         const std::vector<uint32_t>& records, size_t limit) {
-  const TableView view = ViewOfTable(table, "the fitted table");
+  // Codes are decoded for the call: the explainers read the entries.
+  std::vector<double> decoded;
+  TableView view;
+  if (IsCodedTable(table)) {
+    decoded = DecodedTable(table, "the fitted table");
+    const py::tuple parts = table.cast<py::tuple>();
+    view = TableView{decoded.data(), parts[1].cast<uint32_t>(), parts[2].cast<uint32_t>()};
+  } else {
+    view = ViewOfTable(table.cast<py::array>(), "the fitted table");
+  }
   for (const uint32_t record : records) {
     if (record >= view.rows) {
       throw py::index_error("record " + std::to_string(record) + " is out of range: the fit had " +

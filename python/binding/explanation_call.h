@@ -16,11 +16,12 @@ namespace korvath_python {
 namespace py = pybind11;
 
 // One dict per record of `records` (from 0). `table` is the fit's table
-// (Fortran-ordered float64), `flags`, `scores` and `picks` its results
+// (Fortran-ordered float64, or the codes of coded_arrays.h), `flags`,
+// `scores` and `picks` its results
 // (scores and picks may be None), `learned` its itemsets for fpof and otey.
 // The method "values" gives every method's per-column counts of the
 // record's values (AVF's explanation without a score).
-py::list ExplainRecords(const std::string& method, const py::array& table,
+py::list ExplainRecords(const std::string& method, const py::object& table,
                         const py::object& flags, const py::object& scores,
                         const py::object& picks, const py::object& learned,
                         const std::vector<uint32_t>& records, size_t limit);

@@ -22,7 +22,7 @@ PYBIND11_MODULE(_core, module) {
       "detect",
       [](const std::string& method, const py::array& table, int64_t k, const std::string& kSource,
          double minimumSupport, bool log, py::object logFolder, uint64_t miningBudget,
-         py::object progress, py::object check, int threads) {
+         py::object progress, py::object check, int threads, bool keepCodes) {
         DetectionSettings settings;
         settings.k = k;
         settings.kSource = kSource;
@@ -33,12 +33,14 @@ PYBIND11_MODULE(_core, module) {
         settings.progress = std::move(progress);
         settings.check = std::move(check);
         settings.threads = threads;
+        settings.keepCodes = keepCodes;
         return Detect(method, table, settings);
       },
       py::arg("method"), py::arg("table"), py::arg("k"), py::kw_only(),
       py::arg("k_source") = "", py::arg("min_support") = 0.0, py::arg("log") = false,
       py::arg("log_dir") = py::none(), py::arg("memory_budget") = 0,
       py::arg("progress") = py::none(), py::arg("check") = py::none(), py::arg("threads") = 1,
+      py::arg("keep_codes") = false,
       "Runs a detector on a Fortran-ordered float64 table; returns a dict of its results.");
   module.def("score", &ScoreRecords, py::arg("method"), py::arg("learned"), py::arg("table"),
              "Scores the rows of a table against what a fit learned.");

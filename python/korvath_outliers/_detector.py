@@ -81,16 +81,18 @@ class _Detector(_PlotsScores, BaseEstimator):
             raise ValueError(f"X must have at least one record and one column, got shape "
                              f"{table.shape}")
         k, source = outlier_count(self.n_outliers, self.contamination, records)
+        # explain() reads the fitted table. A caller's array read in place
+        # may change after the fit, so the core hands the table back as
+        # codes (one byte an entry where a column allows: AVF's counting
+        # makes them as it reads), which explain() decodes.
+        in_place = isinstance(X, np.ndarray) and np.shares_memory(table, X)
         result = _core.detect(self._method, table, k, k_source=source,
-                              check=getattr(self, "_interruption_check", None), **settings)
+                              check=getattr(self, "_interruption_check", None),
+                              keep_codes=in_place, **settings)
         for notice in result["notices"].decode("utf-8", "replace").splitlines():
             warnings.warn(notice, RuntimeWarning, stacklevel=2)
         self._keep(result, codebook, k, width)
-        # explain() reads the fitted table; a caller's array read in place
-        # is copied, so that changing it later cannot change an explanation.
-        if isinstance(X, np.ndarray) and np.shares_memory(table, X):
-            table = table.copy(order="F")
-        self._fit_table = table
+        self._fit_table = result["codes"] if in_place else table
         return self
 
     def _keep(self, result, codebook, k, width):

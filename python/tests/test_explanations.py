@@ -5,6 +5,7 @@ as the command-line tool's, the picture, and the refusals."""
 
 import io
 import json
+import pickle
 import struct
 import subprocess
 
@@ -154,6 +155,67 @@ def test_an_array_changed_after_the_fit_does_not_change_its_explanation():
     avf = ko.AVF(n_outliers=1).fit(X)
     X[:] = 7
     assert avf.explain(4)["count"].tolist() == [1, 2]
+
+
+def _same_frames(left, right):
+    # NaN compares unequal to itself; the frames' text says the same.
+    return left.to_string() == right.to_string() and left.attrs == right.attrs
+
+
+EVERY_METHOD = [
+    pytest.param(lambda: ko.AVF(n_outliers=3), id="avf"),
+    pytest.param(lambda: ko.FPOF(min_support=0.2, n_outliers=3), id="fpof"),
+    pytest.param(lambda: ko.Otey(min_support=0.2, n_outliers=3), id="otey"),
+    pytest.param(lambda: ko.GreedyEntropy(n_outliers=3), id="greedy"),
+    pytest.param(lambda: ko.LocalSearchEntropy(n_outliers=3), id="local-search"),
+]
+
+
+@pytest.mark.parametrize("make", EVERY_METHOD)
+def test_every_method_explains_from_the_fits_codes_not_from_the_changed_array(make):
+    # Columns the codes keep as bytes (small codes, with NaN, with -0) and
+    # as copies (a fraction, a span of 300 values), over more than one
+    # block of records.
+    rng = np.random.default_rng(5)
+    n = 5000
+    X = np.asfortranarray(np.column_stack([
+        rng.integers(1, 5, n), np.where(rng.random(n) < 0.1, np.nan, rng.integers(1, 4, n)),
+        np.where(rng.random(n) < 0.5, -0.0, 1.0), rng.integers(1, 4, n) + 0.5,
+        rng.integers(1, 301, n)]).astype(np.float64))
+    records = [0, 1, 4999] + list(range(2, 8))
+    fresh = make().fit(X.copy(order="F"))
+    fitted = make().fit(X)
+    coded = fitted._fit_table
+    X[:] = 7
+    for i in records:
+        assert _same_frames(fitted.explain(i), fresh.explain(i)), i
+    assert _same_frames(fitted.explain(records[-1]), fresh.explain(records[-1]))
+    ax = fitted.plot_explanation(0)
+    import matplotlib.pyplot as plt
+    labels = [tick.get_text() for tick in ax.get_yticklabels()]
+    plt.close(ax.figure)
+    assert labels == [tick.get_text() for tick in fresh.plot_explanation(0).get_yticklabels()]
+    plt.close("all")
+    # Bytes for the three columns that allow them (AVF's counting keeps a
+    # column with NaN as a copy), copies of the other two.
+    assert coded[0] == "coded table"
+    nan_as_bytes = not isinstance(fitted, ko.AVF)
+    assert [kept is None for kept in coded[7]] == [True, nan_as_bytes, True, False, False]
+    again = pickle.loads(pickle.dumps(fitted))
+    assert _same_frames(again.explain(4999), fresh.explain(4999))
+
+
+def test_refusals_name_the_coded_table():
+    avf = ko.AVF(n_outliers=1).fit(np.asfortranarray(np.ones((4, 2))))
+    tag, rows, columns, codes, bases, nan_bytes, rotations, kept = avf._fit_table
+    avf._fit_table = (tag, rows, columns, codes[:-1], bases, nan_bytes, rotations, kept)
+    with pytest.raises(ValueError, match="the fitted table's bytes must be a one-dimensional "
+                                         "array of 8 entries"):
+        avf.explain(0)
+    avf._fit_table = (tag, rows, columns, codes, bases, np.array([-1, 300], np.int16), rotations,
+                      kept)
+    with pytest.raises(ValueError, match="column 1 has NaN byte 300"):
+        avf.explain(0)
 
 
 def test_refusals_name_the_argument():
