@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/detector.h"
+#include "core/huge_pages.h"
 #include "core/text_sink.h"
 #include "comprex/comprex_detector.h"
 #include "entropy/selbrin_detectors.h"
@@ -61,13 +62,24 @@ Run RunMethod(const std::string& method, const TableView& table, const DetectorO
 
 // Higher is more outlying, whatever the method's own direction.
 std::vector<double> Decision(const DetectionResult& result) {
-  std::vector<double> decision(result.flags.size());
-  for (size_t i = 0; i < decision.size(); ++i) {
-    switch (result.direction) {
-      case ScoreDirection::kLowerIsOutlying: decision[i] = -result.scores[i]; break;
-      case ScoreDirection::kHigherIsOutlying: decision[i] = result.scores[i]; break;
-      case ScoreDirection::kNone: decision[i] = result.flags[i]; break;
-    }
+  // Fresh memory: on a large table its page faults cost as much as the
+  // filling (core/huge_pages.h).
+  std::vector<double> decision;
+  decision.reserve(result.flags.size());
+  PreferHugePages(decision.data(), decision.capacity() * sizeof(double));
+  decision.resize(result.flags.size());
+  // One loop per direction, each a plain vector loop.
+  const size_t n = decision.size();
+  switch (result.direction) {
+    case ScoreDirection::kLowerIsOutlying:
+      for (size_t i = 0; i < n; ++i) decision[i] = -result.scores[i];
+      break;
+    case ScoreDirection::kHigherIsOutlying:
+      for (size_t i = 0; i < n; ++i) decision[i] = result.scores[i];
+      break;
+    case ScoreDirection::kNone:
+      for (size_t i = 0; i < n; ++i) decision[i] = result.flags[i];
+      break;
   }
   return decision;
 }
