@@ -298,11 +298,13 @@ template void AvfColumns::SumCounts<uint32_t>(uint32_t, uint32_t, uint32_t*) con
 template void AvfColumns::SumCounts<uint64_t>(uint32_t, uint32_t, uint64_t*) const;
 
 CodedTable AvfColumns::TakeCodes() {
+  const TableView table{dataSet_.data, rows_, columns_};
   for (uint32_t j = 0; j < columns_; ++j) {
     if (rows_ != 0 && narrow_[j] && whole_[j]) {
       codes_.SetByteColumn(j, bases_[j]);
     } else {
-      codes_.KeepEntries(j, dataSet_.data + static_cast<size_t>(j) * rows_);
+      // NaN among the codes, a wide span or fractions: read once more.
+      codes_.CodeColumn(table, j);
     }
   }
   return std::move(codes_);

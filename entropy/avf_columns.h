@@ -65,8 +65,9 @@ class AvfColumns {
   void SumCounts(uint32_t first, uint32_t count, Sum* sums) const;
 
   // The table as its bytes (coded_table.h): the byte columns of whole
-  // numbers as they are, a copy of every other column. Last: it takes the
-  // bytes. REQUIRES: constructed with keepCodes, every column surveyed.
+  // numbers as they are, every other column coded as CodeTable codes it
+  // (NaN among codes as bytes too). Last: it takes the bytes. REQUIRES:
+  // constructed with keepCodes, every column counted and scored.
   CodedTable TakeCodes();
 
  private:

@@ -121,6 +121,21 @@ void MarkNan(const TableView& table, uint32_t j, uint8_t nanByte, uint8_t* bytes
   }
 }
 
+// Makes column j bytes or a copy as its shape allows; returns its NaN
+// byte, or -1 when it has none (or is a copy).
+int16_t Settle(CodedTable& coded, const TableView& table, uint32_t j, const ColumnShape& shape) {
+  if (!shape.FitsBytes()) {
+    coded.KeepEntries(j, table.values + static_cast<size_t>(j) * table.rows);
+    return -1;
+  }
+  // NaN takes the low byte just above the highest value's.
+  const int64_t low = shape.Values() == 0 ? 0 : static_cast<int64_t>(shape.low);
+  const int16_t nanByte =
+      shape.nan ? static_cast<int16_t>((low + shape.Values()) & 0xFF) : int16_t{-1};
+  coded.SetByteColumn(j, static_cast<int32_t>(low), nanByte, static_cast<uint8_t>(low & 0xFF));
+  return nanByte;
+}
+
 // Runs visit(j) for every column on up to `workers` threads.
 template <class Visit>
 void ForColumns(int workers, uint32_t columns, Visit visit) {
@@ -171,6 +186,12 @@ void CodedTable::KeepEntries(uint32_t column, const double* entries) {
   entries_[column].assign(entries, entries + rows_);
 }
 
+void CodedTable::CodeColumn(const TableView& table, uint32_t column) {
+  if (rows_ == 0) return;
+  const int16_t nanByte = Settle(*this, table, column, ReadColumn(table, column, bytes_));
+  if (nanByte >= 0) MarkNan(table, column, static_cast<uint8_t>(nanByte), bytes_);
+}
+
 CodedTable CodeTable(const TableView& table, int threads) {
   const uint32_t rows = table.rows;
   const uint32_t columns = table.columns;
@@ -183,18 +204,7 @@ CodedTable CodeTable(const TableView& table, int threads) {
   ForColumns(workers, columns, [&](uint32_t j) { shapes[j] = ReadColumn(table, j, bytes); });
   // The copies are made here, so that no worker allocates.
   std::vector<int16_t> nanBytes(columns, -1);
-  for (uint32_t j = 0; j < columns; ++j) {
-    const ColumnShape& shape = shapes[j];
-    if (!shape.FitsBytes()) {
-      coded.KeepEntries(j, table.values + static_cast<size_t>(j) * rows);
-      continue;
-    }
-    // NaN takes the low byte just above the highest value's.
-    const int64_t low = shape.Values() == 0 ? 0 : static_cast<int64_t>(shape.low);
-    if (shape.nan) nanBytes[j] = static_cast<int16_t>((low + shape.Values()) & 0xFF);
-    coded.SetByteColumn(j, static_cast<int32_t>(low), nanBytes[j],
-                        static_cast<uint8_t>(low & 0xFF));
-  }
+  for (uint32_t j = 0; j < columns; ++j) nanBytes[j] = Settle(coded, table, j, shapes[j]);
   ForColumns(workers, columns, [&](uint32_t j) {
     if (nanBytes[j] >= 0) MarkNan(table, j, static_cast<uint8_t>(nanBytes[j]), bytes);
   });

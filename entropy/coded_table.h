@@ -65,6 +65,8 @@ class CodedTable {
   // Column j as bytes: entry = base + ((byte - rotation) mod 256), or NaN
   // for nanByte (-1: none).
   void SetByteColumn(uint32_t column, int32_t base, int16_t nanByte = -1, uint8_t rotation = 0);
+  // Codes column j of `table` (of this table's shape) as CodeTable does.
+  void CodeColumn(const TableView& table, uint32_t column);
   // Column j as a copy of its n doubles.
   void KeepEntries(uint32_t column, const double* entries);
   // Column j's copy (empty for a byte column), taken out of the table.

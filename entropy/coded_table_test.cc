@@ -102,9 +102,9 @@ TEST(CodedTable, CodeTableGivesEveryEntryBackAndBytesWhereTheyFit) {
 }
 
 TEST(CodedTable, AvfsCountingPassLeavesTheSameTableAndTheSameResults) {
-  // AVF's byte columns hold no NaN: those columns come back as copies, as
-  // do fractions, however they are truncated. It refuses entries beyond
-  // the codes.
+  // The columns AVF's counting pass does not keep as bytes (NaN among the
+  // codes, fractions, however they truncate, wide spans) are coded after
+  // as CodeTable codes them. AVF refuses entries beyond the codes.
   std::vector<Kind> kinds = AllKinds();
   kinds.erase(kinds.begin() + 9);
   const std::vector<double> entries = TableOf(kinds, kRows);
@@ -122,8 +122,9 @@ TEST(CodedTable, AvfsCountingPassLeavesTheSameTableAndTheSameResults) {
     EXPECT_TRUE(SameBits(result.scores, plain.scores)) << threads;
     EXPECT_TRUE(SameBits(Decoded(coded), AsDecoded(entries))) << threads;
     const CodedTableView view = coded.View();
-    EXPECT_EQ(view.entries[0], nullptr) << "codes 1 to 10 as bytes, " << threads;
-    EXPECT_NE(view.entries[7], nullptr) << "one fraction kept, " << threads;
+    for (size_t j = 0; j < kinds.size(); ++j) {
+      EXPECT_EQ(view.entries[j] == nullptr, kinds[j].bytes) << kinds[j].name << ", " << threads;
+    }
   }
   // A refused run leaves the codes as they were.
   std::vector<double> bad = entries;

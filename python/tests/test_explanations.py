@@ -196,11 +196,9 @@ def test_every_method_explains_from_the_fits_codes_not_from_the_changed_array(ma
     plt.close(ax.figure)
     assert labels == [tick.get_text() for tick in fresh.plot_explanation(0).get_yticklabels()]
     plt.close("all")
-    # Bytes for the three columns that allow them (AVF's counting keeps a
-    # column with NaN as a copy), copies of the other two.
+    # Bytes for the three columns that allow them, copies of the other two.
     assert coded[0] == "coded table"
-    nan_as_bytes = not isinstance(fitted, ko.AVF)
-    assert [kept is None for kept in coded[7]] == [True, nan_as_bytes, True, False, False]
+    assert [kept is None for kept in coded[7]] == [True, True, True, False, False]
     again = pickle.loads(pickle.dumps(fitted))
     assert _same_frames(again.explain(4999), fresh.explain(4999))
 
