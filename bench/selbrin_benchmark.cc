@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "bench/bench_data.h"
 #include "bench/bench_support.h"
@@ -112,6 +114,20 @@ void BM_PlainAvf(benchmark::State& state, TableSpec spec) {
                           static_cast<int64_t>(table.entries.size() * sizeof(double)));
 }
 
+// entries[begin] + ... + entries[end - 1] in four accumulators.
+double FourAccumulatorSum(const double* entries, size_t begin, size_t end) {
+  double partial[4] = {0.0, 0.0, 0.0, 0.0};
+  size_t i = begin;
+  for (; i + 4 <= end; i += 4) {
+    partial[0] += entries[i];
+    partial[1] += entries[i + 1];
+    partial[2] += entries[i + 2];
+    partial[3] += entries[i + 3];
+  }
+  for (; i < end; ++i) partial[0] += entries[i];
+  return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+}
+
 // The floor: every entry of the matrix read once, column by column, added
 // into one accumulator (each add waits for the one before) or into four
 // (what memory delivers to one core).
@@ -125,16 +141,7 @@ void BM_ScanFloor(benchmark::State& state) {
   for (auto _ : state) {
     double sum = 0.0;
     if (four) {
-      double partial[4] = {0.0, 0.0, 0.0, 0.0};
-      size_t i = 0;
-      for (; i + 4 <= size; i += 4) {
-        partial[0] += entries[i];
-        partial[1] += entries[i + 1];
-        partial[2] += entries[i + 2];
-        partial[3] += entries[i + 3];
-      }
-      for (; i < size; ++i) partial[0] += entries[i];
-      sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+      sum = FourAccumulatorSum(entries, 0, size);
     } else {
       for (size_t i = 0; i < size; ++i) sum += entries[i];
     }
@@ -143,6 +150,28 @@ void BM_ScanFloor(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(table.entries.size() * sizeof(double)));
   state.counters["per_entry"] = TimePerUnit(static_cast<double>(table.entries.size()));
+}
+
+// The same four-accumulator pass on `threads` threads, each over its share
+// of the matrix: what memory delivers to that many cores, the ceiling of
+// AVF's threads.
+void BM_ScanFloorThreads(benchmark::State& state, int threads) {
+  const CategoricalTable& table = TableSpec{"", 1000000, 20}.Table();
+  const double* entries = table.entries.data();
+  const size_t size = table.entries.size();
+  std::vector<double> sums(static_cast<size_t>(threads));
+  for (auto _ : state) {
+    const auto share = [&](int part) {
+      sums[part] = FourAccumulatorSum(entries, size * part / threads, size * (part + 1) / threads);
+    };
+    std::vector<std::thread> started;
+    for (int part = 1; part < threads; ++part) started.emplace_back(share, part);
+    share(0);
+    for (std::thread& thread : started) thread.join();
+    benchmark::DoNotOptimize(sums.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(size * sizeof(double)));
 }
 
 #if KORVATH_BENCH_HAVE_SELBRIN_DETECTORS
@@ -367,6 +396,13 @@ void RegisterBenchmarks() {
       ->Args({1000000, 20, 1})
       ->Args({1000000, 20, 4})
       ->Unit(benchmark::kMillisecond);
+  for (const int threads : ThreadCounts()) {
+    if (threads == 1) continue;
+    benchmark::RegisterBenchmark(
+        ("BM_ScanFloor/N:1000000/M:20/accumulators:4/threads:" + std::to_string(threads)).c_str(),
+        BM_ScanFloorThreads, threads)
+        ->Unit(benchmark::kMillisecond);
+  }
 }
 
 }  // namespace bench

@@ -610,6 +610,17 @@ def issue_targets_section(results, before, lines):
             shown(old_speedup, "x"), shown(speedup, "x"), ratio_text(t(old, prefix + str(most)), many),
             ">= %.1fx (0.7 x %d)" % (0.7 * most, most), judge(5, speedup >= 0.7 * most))
 
+    # AVF's threads against what memory delivers to as many cores.
+    prefix = "BM_AvfDetection/zipf/N:1000000/M:20/k:10/threads:"
+    most = most_threads(now, prefix)
+    if most is not None and most >= 2:
+        avf, floor = t(now, prefix + str(most)), t(now, "BM_ScanFloor/N:1000000/M:20/"
+                                                       "accumulators:4/threads:%d" % most)
+        if avf is not None and floor is not None:
+            add("5 threads", "AVF 10^6 x 20 on %d threads %s / the four-accumulator pass on %d "
+                "threads %s (memory's ceiling)" % (most, shown(avf), most, shown(floor)),
+                "", shown(avf / floor, "x"), "", "(for information)", "")
+
     # 6. Growth: FPOF and Otey on mushroom repeated 1, 4 and 16 times.
     for algorithm in ("FPOF", "Otey"):
         base = "BM_KorvathGrowth/%s/mushroom/s:0.2/x:" % algorithm
