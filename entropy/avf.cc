@@ -17,9 +17,9 @@ namespace {
 // costs more than it saves.
 constexpr uint64_t kEntriesPerWorker = 1 << 18;
 
-// Runs visit(column) for every column j for which wanted(j), on `workers`
-// threads taking the columns in turn; the calling thread runs first()
-// before it takes any.
+// Runs visit(j) for every item j (a column, or a piece of one) for which
+// wanted(j), on `workers` threads taking the items in turn; the calling
+// thread runs first() before it takes any.
 template <class First, class Wanted, class Visit>
 void ForColumns(int workers, uint32_t columns, First first, Wanted wanted, Visit visit) {
   std::atomic<uint32_t> next{0};
@@ -93,12 +93,12 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
   // Filling flags and scores writes 12 bytes a record on one thread: it
   // runs while the other workers count, and touches nothing they use.
   ForColumns(
-      columnWorkers, m,
+      workers, columns.Pieces(),
       [&dataSet] {
         dataSet.AllocateFlags();
         dataSet.AllocateScores();
       },
-      [](uint32_t) { return true; }, [&columns](uint32_t j) { columns.Survey(j); });
+      [](uint32_t) { return true; }, [&columns](uint32_t piece) { columns.Survey(piece); });
   int32_t* flags = dataSet.flags.data();
   double* scores = dataSet.scores.data();
   if (columns.PrepareTables()) {

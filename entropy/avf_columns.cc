@@ -118,6 +118,7 @@ AvfColumns::AvfColumns(CategoricalDataSet& dataSet, bool keepCodes)
       rows_(dataSet.recordCount),
       columns_(dataSet.attributeCount),
       keepCodes_(keepCodes),
+      piecesPerColumn_((rows_ + kPieceBlocks * kBlock - 1) / (kPieceBlocks * kBlock)),
       codes_(rows_, columns_),
       bytes_(codes_.Bytes()),
       counts_(new uint32_t[static_cast<size_t>(columns_) * kByteValues]),
@@ -125,24 +126,34 @@ AvfColumns::AvfColumns(CategoricalDataSet& dataSet, bool keepCodes)
       whole_(new bool[columns_]()),
       bases_(new int32_t[columns_]()),
       lows_(new int32_t[columns_]()),
-      highs_(new int32_t[columns_]()) {}
+      highs_(new int32_t[columns_]()),
+      pieceCounts_(new uint32_t[static_cast<size_t>(Pieces()) * kByteValues]),
+      pieceBases_(new int32_t[Pieces()]()),
+      pieceNarrow_(new bool[Pieces()]()),
+      pieceWhole_(new bool[Pieces()]()),
+      pieceLows_(new int32_t[Pieces()]()),
+      pieceHighs_(new int32_t[Pieces()]()) {}
 
-void AvfColumns::Survey(uint32_t column) {
-  narrow_[column] = rows_ != 0 && (keepCodes_ ? CountBytes<true>(column) : CountBytes<false>(column));
+void AvfColumns::Survey(uint32_t piece) {
+  const uint32_t column = piece / piecesPerColumn_;
+  const uint32_t part = piece % piecesPerColumn_;
+  pieceNarrow_[piece] = keepCodes_ ? CountBytes<true>(column, part) : CountBytes<false>(column, part);
 #if defined(__SSE2__)
   _mm_sfence();  // the bytes' streaming stores are seen by the scoring threads
 #endif
-  if (narrow_[column] || rows_ == 0) return;
+  if (pieceNarrow_[piece]) return;
+  const uint32_t first = part * kPieceBlocks * kBlock;
+  const uint32_t end = std::min<uint64_t>(rows_, uint64_t{first} + kPieceBlocks * kBlock);
   const double* entries = dataSet_.data + static_cast<size_t>(column) * rows_;
   int32_t low = INT32_MAX;
   int32_t high = INT32_MIN;
-  for (uint32_t i = 0; i < rows_; ++i) {
+  for (uint32_t i = first; i < end; ++i) {
     const int32_t code = ValueCode(entries[i]);
     low = std::min(low, code);
     high = std::max(high, code);
   }
-  lows_[column] = low;
-  highs_[column] = high;
+  pieceLows_[piece] = low;
+  pieceHighs_[piece] = high;
 }
 
 uint8_t* AvfColumns::Segment(uint32_t block, uint32_t column) const {
@@ -150,18 +161,21 @@ uint8_t* AvfColumns::Segment(uint32_t block, uint32_t column) const {
 }
 
 template <bool kWhole>
-bool AvfColumns::CountBytes(uint32_t column) {
+bool AvfColumns::CountBytes(uint32_t column, uint32_t part) {
   bool whole = true;
   const double* entries = dataSet_.data + static_cast<size_t>(column) * rows_;
   uint32_t lanes[kLanes][kByteValues];
   std::memset(lanes, 0, sizeof lanes);
-  // The first code in the middle of the bytes; moved when a code falls
-  // outside them, as long as all the codes met still fit.
+  // The column's first code in the middle of the bytes, for every piece
+  // (so that their bases mostly agree); moved when a code falls outside
+  // them, as long as all the codes met still fit.
   const int64_t first = WideCode(entries[0]);
   if (first < -INT32_MAX || first > INT32_MAX) return false;
   int32_t base = CenteredBase(first, first);
-  const uint32_t blocks = (rows_ + kBlock - 1) / kBlock;
-  for (uint32_t block = 0; block < blocks; ++block) {
+  const uint32_t firstBlock = part * kPieceBlocks;
+  const uint32_t blocks =
+      std::min((rows_ + kBlock - 1) / kBlock, firstBlock + kPieceBlocks);
+  for (uint32_t block = firstBlock; block < blocks; ++block) {
     const double* source = entries + static_cast<size_t>(block) * kBlock;
     const uint32_t count = std::min(kBlock, rows_ - block * kBlock);
     uint8_t* bytes = Segment(block, column);
@@ -174,7 +188,7 @@ bool AvfColumns::CountBytes(uint32_t column) {
         const int64_t code = WideCode(source[i]);
         if (code < -INT32_MAX || code > INT32_MAX) return false;
         if (static_cast<uint64_t>(code - base) >= kByteValues) {
-          if (!Rebase(column, block, i, code, lanes, base)) return false;
+          if (!Rebase(column, firstBlock, block, i, code, lanes, base)) return false;
         }
         bytes[i] = static_cast<uint8_t>(code - base);
         ++lanes[0][bytes[i]];
@@ -188,19 +202,67 @@ bool AvfColumns::CountBytes(uint32_t column) {
   // NaN and entries beyond the codes convert to INT32_MIN, which the bytes
   // may cover: the other path tells them apart.
   if (static_cast<int64_t>(base) + lowByte < -INT32_MAX) return false;
-  uint32_t* counts = counts_.get() + static_cast<size_t>(column) * kByteValues;
+  const size_t piece = static_cast<size_t>(column) * piecesPerColumn_ + part;
+  uint32_t* counts = pieceCounts_.get() + piece * kByteValues;
   for (uint32_t b = 0; b < kByteValues; ++b) {
     counts[b] = lanes[0][b] + lanes[1][b] + lanes[2][b] + lanes[3][b];
   }
-  bases_[column] = base;
-  whole_[column] = whole;
-  lows_[column] = static_cast<int32_t>(base + lowByte);
-  highs_[column] = static_cast<int32_t>(base + highByte);
+  pieceBases_[piece] = base;
+  pieceWhole_[piece] = whole;
+  pieceLows_[piece] = static_cast<int32_t>(base + lowByte);
+  pieceHighs_[piece] = static_cast<int32_t>(base + highByte);
   return true;
 }
 
-bool AvfColumns::Rebase(uint32_t column, uint32_t block, uint32_t done, int64_t code,
-                        uint32_t (*lanes)[kByteValues], int32_t& base) {
+void AvfColumns::Join(uint32_t column) {
+  const size_t first = static_cast<size_t>(column) * piecesPerColumn_;
+  const size_t end = first + piecesPerColumn_;
+  int64_t low = INT64_MAX;
+  int64_t high = INT64_MIN;
+  bool narrow = rows_ != 0;
+  bool whole = true;
+  bool oneBase = true;
+  for (size_t piece = first; piece < end; ++piece) {
+    low = std::min<int64_t>(low, pieceLows_[piece]);
+    high = std::max<int64_t>(high, pieceHighs_[piece]);
+    narrow = narrow && pieceNarrow_[piece];
+    whole = whole && pieceWhole_[piece];
+    oneBase = oneBase && pieceBases_[piece] == pieceBases_[first];
+  }
+  if (rows_ == 0) return;
+  lows_[column] = static_cast<int32_t>(low);
+  highs_[column] = static_cast<int32_t>(high);
+  narrow_[column] = narrow && high - low < kByteValues;
+  if (!narrow_[column]) return;
+  // The pieces' common base when there is one, else one for all the codes:
+  // the bytes of the pieces on another base move onto it.
+  int32_t base = pieceBases_[first];
+  if (!oneBase || low < base || high > int64_t{base} + kByteValues - 1) {
+    base = CenteredBase(low, high);
+  }
+  uint32_t* counts = counts_.get() + static_cast<size_t>(column) * kByteValues;
+  std::fill(counts, counts + kByteValues, 0u);
+  for (size_t piece = first; piece < end; ++piece) {
+    const int64_t shift = int64_t{pieceBases_[piece]} - base;  // occupied bytes stay in range
+    const uint32_t* pieceCounts = pieceCounts_.get() + piece * kByteValues;
+    for (uint32_t b = 0; b < kByteValues; ++b) {
+      if (pieceCounts[b] != 0) counts[b + shift] += pieceCounts[b];
+    }
+    if (shift == 0) continue;
+    const uint32_t firstBlock = static_cast<uint32_t>(piece - first) * kPieceBlocks;
+    const uint32_t blocks = std::min((rows_ + kBlock - 1) / kBlock, firstBlock + kPieceBlocks);
+    for (uint32_t block = firstBlock; block < blocks; ++block) {
+      uint8_t* bytes = Segment(block, column);
+      const uint32_t count = std::min(kBlock, rows_ - block * kBlock);
+      for (uint32_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(bytes[i] + shift);
+    }
+  }
+  bases_[column] = base;
+  whole_[column] = whole;
+}
+
+bool AvfColumns::Rebase(uint32_t column, uint32_t firstBlock, uint32_t block, uint32_t done,
+                        int64_t code, uint32_t (*lanes)[kByteValues], int32_t& base) {
   // The codes met so far are those counted in the lanes.
   int64_t low = code;
   int64_t high = code;
@@ -213,7 +275,7 @@ bool AvfColumns::Rebase(uint32_t column, uint32_t block, uint32_t done, int64_t 
   if (high - low >= kByteValues) return false;
   const int32_t newBase = CenteredBase(low, high);
   const int64_t shift = static_cast<int64_t>(base) - newBase;  // |shift| < 256
-  for (uint32_t earlier = 0; earlier <= block; ++earlier) {
+  for (uint32_t earlier = firstBlock; earlier <= block; ++earlier) {
     uint8_t* bytes = Segment(earlier, column);
     const uint32_t count =
         earlier < block ? std::min(kBlock, rows_ - earlier * kBlock) : done;
@@ -234,6 +296,7 @@ bool AvfColumns::PrepareTables() {
   bool wide = false;
   narrowColumns_.clear();
   for (uint32_t j = 0; j < columns_ && rows_ != 0; ++j) {
+    Join(j);
     CheckColumnCodes(dataSet_.data + static_cast<size_t>(j) * rows_, rows_, j, lows_[j]);
     ValueCountTable& table = dataSet_.valueCounts[j];
     table.Prepare(lows_[j], highs_[j], rows_);

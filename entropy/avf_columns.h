@@ -13,8 +13,9 @@
 // may be surveyed and counted, and blocks of records summed, on any
 // threads in any order.
 //
-// The calls come in phases: Survey every column (several threads at once
-// on distinct columns), then PrepareTables (one thread), then CountWide of
+// The calls come in phases: Survey every piece of every column (several
+// threads at once on distinct pieces), then PrepareTables (one thread),
+// then CountWide of
 // the columns that need it (WideIsDense ones on any thread, the others on
 // one), then SumCounts (any threads). Only PrepareTables and CountWide of a
 // column that is not WideIsDense allocate.
@@ -33,6 +34,10 @@ class AvfColumns {
   static constexpr uint32_t kBlock = kCodeBlock;
   // The codes a byte column holds at most.
   static constexpr uint32_t kByteValues = 256;
+  // Blocks of a column that one Survey reads: small enough that the pieces
+  // spread evenly over the workers (a column is 8 MB at 10^6 records),
+  // long enough to stream.
+  static constexpr uint32_t kPieceBlocks = 16;
 
   // Allocates N x M bytes and M x 256 counts for the data set's columns;
   // with keepCodes, the survey also notes which byte columns hold whole
@@ -43,11 +48,15 @@ class AvfColumns {
   AvfColumns(const AvfColumns&) = delete;
   AvfColumns& operator=(const AvfColumns&) = delete;
 
-  // Reads column j once: counts it as bytes when its codes span at most 256
+  // The pieces to survey: kPieceBlocks blocks of each column in turn.
+  uint32_t Pieces() const { return columns_ * piecesPerColumn_; }
+  // Reads a piece once: counts it as bytes when its codes span at most 256
   // values, else notes its lowest and highest codes.
-  void Survey(uint32_t column);
-  // In column order: throws EntryNotACode for the first entry of the
-  // lowest column that holds an entry that is no code; otherwise lays out
+  void Survey(uint32_t piece);
+  // In column order: joins each column's pieces (a column is bytes when
+  // all of them are and its codes span at most 256 values), throws
+  // EntryNotACode for the first entry of the lowest column that holds an
+  // entry that is no code; otherwise lays out
   // every column's table for its codes, fills those of the byte columns,
   // and returns true when some column still needs CountWide.
   bool PrepareTables();
@@ -72,12 +81,15 @@ class AvfColumns {
 
  private:
   template <bool kWhole>
-  bool CountBytes(uint32_t column);
-  // Moves the bytes of a column so far (blocks before `block`, and `done`
-  // entries of it) to a base that also covers `code`; false when the codes
-  // met and `code` span more than 256 values.
-  bool Rebase(uint32_t column, uint32_t block, uint32_t done, int64_t code,
+  bool CountBytes(uint32_t column, uint32_t part);
+  // Moves the bytes of a piece so far (its blocks from firstBlock before
+  // `block`, and `done` entries of it) to a base that also covers `code`;
+  // false when the codes met and `code` span more than 256 values.
+  bool Rebase(uint32_t column, uint32_t firstBlock, uint32_t block, uint32_t done, int64_t code,
               uint32_t (*lanes)[kByteValues], int32_t& base);
+  // Column j from its pieces: narrow when all are and the codes fit one
+  // base, onto which their bytes and counts are moved.
+  void Join(uint32_t column);
   // The bytes of column j in block b: the blocks of kBlock records follow
   // one another, each holding its segment of every column in turn, so that
   // scoring a block reads one run of memory.
@@ -87,6 +99,7 @@ class AvfColumns {
   const uint32_t rows_;
   const uint32_t columns_;
   const bool keepCodes_;
+  const uint32_t piecesPerColumn_;
   CodedTable codes_;
   uint8_t* bytes_;  // in codes_: narrow columns' code - base per entry (Segment)
   std::unique_ptr<uint32_t[]> counts_;  // 256 per column: the count of each byte
@@ -96,4 +109,12 @@ class AvfColumns {
   std::unique_ptr<int32_t[]> lows_;     // the lowest and highest code
   std::unique_ptr<int32_t[]> highs_;
   std::vector<uint32_t> narrowColumns_;  // in column order
+  // Per piece (column by column): its counts by byte, base, whether it is
+  // bytes and its entries whole, its lowest and highest code.
+  std::unique_ptr<uint32_t[]> pieceCounts_;
+  std::unique_ptr<int32_t[]> pieceBases_;
+  std::unique_ptr<bool[]> pieceNarrow_;
+  std::unique_ptr<bool[]> pieceWhole_;
+  std::unique_ptr<int32_t[]> pieceLows_;
+  std::unique_ptr<int32_t[]> pieceHighs_;
 };
