@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/text_sink.h"
@@ -39,9 +40,11 @@ struct MinedRun {
   std::string progress;
 };
 
-// The driver and its workers, the bytes between them as they travel.
+// The driver and its workers, the bytes between them as they travel. With
+// `merged`, the blocks' recoded transactions travel to the driver after the
+// pairs and the driver counts the later levels over their merge.
 MinedRun Distributed(const std::vector<double>& values, uint32_t rows, uint32_t columns,
-                     double support, const std::vector<uint32_t>& cuts) {
+                     double support, const std::vector<uint32_t>& cuts, bool merged) {
   std::vector<std::vector<double>> blocks;
   std::vector<TableView> views;
   for (size_t b = 0; b + 1 < cuts.size(); ++b) {
@@ -81,6 +84,13 @@ MinedRun Distributed(const std::vector<double>& values, uint32_t rows, uint32_t 
         AddPairCounts(pairs, travelled);
       }
       more = miner.AddPairCounts(pairs);
+      if (merged) {
+        std::string one;
+        EXPECT_TRUE(MergeRecodedBlocks(
+            std::vector<std::string_view>(recoded.begin(), recoded.end()), itemCount, one, why))
+            << why;
+        recoded = {one};
+      }
     } else {
       const std::vector<uint32_t> candidates = miner.Candidates();
       std::vector<uint64_t> counts(candidates.size() / miner.Level(), 0);
@@ -129,14 +139,43 @@ TEST(CountDistributionMiner, GivesTheSingleMachinesItemsetsAndProgressWhateverTh
   for (const Case& c : cases) {
     std::vector<double> values = RandomTable(c.rows, c.columns, c.categories, c.seed);
     const MinedRun one = OneMachine(values, c.rows, c.columns, c.support);
-    const MinedRun spread = Distributed(values, c.rows, c.columns, c.support, c.cuts);
-    EXPECT_EQ(spread.progress, one.progress) << c.name;
-    EXPECT_EQ(spread.learned.records, one.learned.records) << c.name;
-    EXPECT_EQ(spread.learned.attributes, one.learned.attributes) << c.name;
-    EXPECT_EQ(spread.learned.sizes, one.learned.sizes) << c.name;
-    EXPECT_EQ(spread.learned.supports, one.learned.supports) << c.name;
-    EXPECT_EQ(spread.learned.items, one.learned.items) << c.name;
+    for (bool merged : {false, true}) {
+      const MinedRun spread = Distributed(values, c.rows, c.columns, c.support, c.cuts, merged);
+      EXPECT_EQ(spread.progress, one.progress) << c.name << merged;
+      EXPECT_EQ(spread.learned.records, one.learned.records) << c.name << merged;
+      EXPECT_EQ(spread.learned.attributes, one.learned.attributes) << c.name << merged;
+      EXPECT_EQ(spread.learned.sizes, one.learned.sizes) << c.name << merged;
+      EXPECT_EQ(spread.learned.supports, one.learned.supports) << c.name << merged;
+      EXPECT_EQ(spread.learned.items, one.learned.items) << c.name << merged;
+    }
   }
+}
+
+// The blocks' recoded transactions merged are the whole table's, byte for
+// byte: each distinct transaction once, its multiplicities added, in order.
+TEST(CountDistributionMiner, MergedRecodedBlocksAreTheWholeTablesRecoding) {
+  const uint32_t rows = 400;
+  const uint32_t columns = 5;
+  std::vector<double> values = RandomTable(rows, columns, 2, 6);
+  const TableView whole{values.data(), rows, columns};
+  std::vector<uint32_t> valueByCode;
+  for (const auto& [value, count] : CountBlockItems(whole).items) valueByCode.push_back(value);
+  const std::vector<uint32_t> cuts{0, 1, 150, 150, 399, 400};
+  std::vector<std::vector<double>> blocks;
+  std::vector<std::string> recoded;
+  for (size_t b = 0; b + 1 < cuts.size(); ++b) {
+    blocks.push_back(Block(values, rows, columns, cuts[b], cuts[b + 1] - cuts[b]));
+    recoded.push_back(
+        RecodeBlock(TableView{blocks.back().data(), cuts[b + 1] - cuts[b], columns}, valueByCode));
+  }
+  std::string merged;
+  std::string why;
+  const uint32_t itemCount = static_cast<uint32_t>(valueByCode.size());
+  ASSERT_TRUE(MergeRecodedBlocks(std::vector<std::string_view>(recoded.begin(), recoded.end()),
+                                 itemCount, merged, why))
+      << why;
+  EXPECT_EQ(merged, RecodeBlock(whole, valueByCode));
+  EXPECT_LT(merged.size(), 400u * 3);  // few distinct transactions among 400 rows
 }
 
 TEST(CountDistributionMiner, RefusesBytesNoWorkerWrote) {
@@ -149,6 +188,10 @@ TEST(CountDistributionMiner, RefusesBytesNoWorkerWrote) {
   EXPECT_FALSE(PairCountsFromBytes(cut, pairs, why));
   EXPECT_FALSE(CandidateCountsFromBytes(cut, counts, why));
   EXPECT_FALSE(CountBlockPairs(cut, 3, pairs, why));
+  EXPECT_NE(why.find("not a recoded block"), std::string::npos);
+  std::string merged;
+  why.clear();
+  EXPECT_FALSE(MergeRecodedBlocks({std::string_view("\x00", 1), cut}, 3, merged, why));
   EXPECT_NE(why.find("not a recoded block"), std::string::npos);
   // A pair {2, 1}: its codes do not ascend.
   PairCounts backwards;

@@ -10,7 +10,7 @@
 #include "itemsets/mining/item_set.h"
 #include "itemsets/mining/itemset_trie.h"
 #include "itemsets/mining/scan_counting.h"
-#include "itemsets/mining/transaction_multiset.h"
+#include "itemsets/scoring/hashed_transactions.h"
 
 namespace {
 
@@ -60,6 +60,22 @@ bool ParseRecoded(std::string_view bytes, uint32_t itemCount, Recoded& recoded, 
   }
   if (!in.AtEnd()) return Fail(why, bad);
   return true;
+}
+
+// The bytes ParseRecoded reads: the entries in lexicographic order, each
+// as its length, multiplicity and codes by ascending gaps.
+std::string RecodedBytes(const HashedTransactions& transactions) {
+  ByteWriter out;
+  out.Unsigned(transactions.Size());
+  for (uint32_t e : transactions.Order()) {
+    const uint32_t* entry = transactions.Codes(e);
+    out.Unsigned(transactions.Length(e));
+    out.Unsigned(transactions.Multiplicity(e));
+    for (size_t p = 0; p < transactions.Length(e); ++p) {
+      out.Unsigned(p == 0 ? entry[0] : entry[p] - entry[p - 1]);
+    }
+  }
+  return out.Take();
 }
 
 // Item value -> code + 1 (0: not frequent).
@@ -218,7 +234,7 @@ void AddItemSupports(ItemSupportCounts& into, const ItemSupportCounts& from) {
 
 std::string RecodeBlock(const TableView& block, const std::vector<uint32_t>& valueByCode) {
   const CodeLookup codeOf(valueByCode);
-  TransactionMultiset transactions;
+  HashedTransactions transactions;
   TessarAprioriDataProvider provider(block);
   ItemSet transaction;
   std::vector<uint32_t> codes;
@@ -231,20 +247,29 @@ std::string RecodeBlock(const TableView& block, const std::vector<uint32_t>& val
     // Fewer than two frequent items: no candidate of any size from 2 on.
     if (codes.size() < 2) continue;
     std::sort(codes.begin(), codes.end());
-    transactions.Add(codes.data(), codes.size());
+    transactions.Add(codes.data(), codes.size(), 1);
   }
-  transactions.Consolidate();
-  ByteWriter out;
-  out.Unsigned(transactions.Size());
-  for (size_t e = 0; e < transactions.Size(); ++e) {
-    const uint32_t* entry = transactions.Codes(e);
-    out.Unsigned(transactions.Length(e));
-    out.Unsigned(transactions.Multiplicity(e));
-    for (size_t p = 0; p < transactions.Length(e); ++p) {
-      out.Unsigned(p == 0 ? entry[0] : entry[p] - entry[p - 1]);
+  return RecodedBytes(transactions);
+}
+
+bool MergeRecodedBlocks(const std::vector<std::string_view>& blocks, uint32_t itemCount,
+                        std::string& merged, std::string& why) {
+  HashedTransactions transactions;
+  for (std::string_view bytes : blocks) {
+    Recoded parsed;
+    if (!ParseRecoded(bytes, itemCount, parsed, why)) return false;
+    for (size_t e = 0; e < parsed.multiplicities.size(); ++e) {
+      transactions.Add(parsed.codes.data() + parsed.begins[e],
+                       parsed.begins[e + 1] - parsed.begins[e], parsed.multiplicities[e]);
     }
   }
-  return out.Take();
+  for (size_t e = 0; e < transactions.Size(); ++e) {
+    if (transactions.Multiplicity(e) > UINT32_MAX) {
+      return Fail(why, "the recoded blocks hold more than 2^32 - 1 equal transactions\n");
+    }
+  }
+  merged = RecodedBytes(transactions);
+  return true;
 }
 
 bool CountBlockPairs(std::string_view recoded, uint32_t itemCount, PairCounts& counts,

@@ -61,6 +61,14 @@ void AddItemSupports(ItemSupportCounts& into, const ItemSupportCounts& from);
 // REQUIRES: as CountBlockItems.
 std::string RecodeBlock(const TableView& block, const std::vector<uint32_t>& valueByCode);
 
+// The recoded blocks (RecodeBlock's bytes, over the same frequent items) as
+// one: each distinct transaction once, with the sum of its multiplicities,
+// so that a level counted over it gives the sum of the blocks' counts.
+// False with `why` for bytes that are not such blocks, or more than
+// 2^32 - 1 equal transactions.
+bool MergeRecodedBlocks(const std::vector<std::string_view>& blocks, uint32_t itemCount,
+                        std::string& merged, std::string& why);
+
 // The pairs of a recoded block over `itemCount` frequent items. False with
 // `why` for bytes RecodeBlock did not write for that many items.
 bool CountBlockPairs(std::string_view recoded, uint32_t itemCount, PairCounts& counts,
