@@ -282,6 +282,22 @@ void DefineDistributedCalls(py::module_& module) {
       },
       py::arg("recoded"), py::arg("item_count"), "The pair counts of a recoded block.");
   module.def(
+      "merge_recoded",
+      [](const std::vector<std::string>& blocks, uint32_t itemCount) {
+        std::string merged;
+        std::string why;
+        bool parsed = false;
+        {
+          py::gil_scoped_release release;
+          parsed = MergeRecodedBlocks(std::vector<std::string_view>(blocks.begin(), blocks.end()),
+                                      itemCount, merged, why);
+        }
+        if (!parsed) throw py::value_error(why);
+        return py::bytes(merged);
+      },
+      py::arg("blocks"), py::arg("item_count"),
+      "Recoded blocks as one: each distinct transaction once, its multiplicities added.");
+  module.def(
       "count_candidates",
       [](const std::string& recoded, uint32_t itemCount, uint32_t k,
          const py::array_t<uint32_t, py::array::c_style | py::array::forcecast>& candidates) {

@@ -23,8 +23,13 @@ counts, not by moving rows (count distribution):
   the items; the driver codes the frequent ones; each worker then keeps its
   partition's distinct recoded transactions and counts every pair they
   hold (level 2), then the candidates the driver made from the merged
-  counts of the level before (levels 3 and up). The driver's miner prints
-  the progress lines once, per level, as one machine prints them;
+  counts of the level before (levels 3 and up). When the partitions'
+  distinct recoded transactions are small (32 MiB in all), they come back
+  with the pair counts instead, and the driver counts the levels from 3 on
+  over their merge, each distinct transaction once with its summed
+  multiplicity: the same counts, without a round per level
+  (``mined_on_``: "driver" or "workers"). The driver's miner prints the
+  progress lines once, per level, as one machine prints them;
 - scoring: each partition is scored against the global counts or itemsets
   by the single-machine code, every sum in the same order, so every score
   has the single-machine bits. FPOF and Otey take the path one machine
@@ -45,7 +50,8 @@ time ("top-k" includes the scoring).
 
 Faults: a worker that dies mid-run loses its partitions' counts, recoded
 transactions and scores; Dask recomputes them from their task graph on the
-other workers and the fit returns the same result. The driver holds the
+other workers and the fit returns the same result (levels the driver counts
+need no worker). The driver holds the
 only copy of the run's state (the merged counts, the trie of candidates,
 the cut): when the driver dies the fit is lost with it, the scheduler
 releases the work held for it, and the fit has to be started again (its
@@ -203,8 +209,9 @@ def _recode(table, value_by_code):
     return _core.recode_block(table, value_by_code)
 
 
-def _count_pairs(recoded, item_count):
-    return _core.count_pairs(recoded, item_count)
+def _count_pairs(recoded, item_count, share):
+    """(pair counts, the recoded block when it takes at most `share` bytes, else None)."""
+    return _core.count_pairs(recoded, item_count), recoded if len(recoded) <= share else None
 
 
 def _count_candidates(recoded, item_count, k, candidates):
@@ -345,11 +352,12 @@ class _Transfers:
         self.rounds = []
         self._last = time.perf_counter()
 
-    def add(self, name, to_workers, parts):
+    def add(self, name, to_workers, parts, on_driver=False):
         now = time.perf_counter()
         self.rounds.append({"round": name, "to_workers": int(to_workers),
                             "to_driver": int(sum(len(part) for part in parts)),
-                            "partitions": len(parts), "seconds": now - self._last})
+                            "partitions": len(parts), "seconds": now - self._last,
+                            "on_driver": on_driver})
         self._last = now
 
 
@@ -359,6 +367,13 @@ class _DistributedDetector(_ScoresOtherRecords, BaseEstimator):
     _method = ""
     _title = ""
     _itemsets = False
+    # FPOF and Otey: when the partitions' recoded blocks take at most this
+    # many bytes in all, they come back with the pair counts and the driver
+    # counts the levels from 3 on itself, over their merge: the same counts
+    # without a round per level (each partition of a table of many equal
+    # records holds about all its distinct transactions, so every partition
+    # counted costs what the whole table costs).
+    _driver_bytes = 32 * 2**20
 
     def _check_settings(self):
         if check_flag("log", self.log):
@@ -506,6 +521,8 @@ class _DistributedDetector(_ScoresOtherRecords, BaseEstimator):
         more, text = miner.add_item_supports(parts)
         self._say(text)
         recoded = None
+        merged = None
+        self.mined_on_ = "workers"
         while more:
             self._say(miner.begin_level())
             level = miner.level
@@ -514,10 +531,24 @@ class _DistributedDetector(_ScoresOtherRecords, BaseEstimator):
                 held = dask.delayed(items, pure=True)
                 recoded = client.persist([dask.delayed(_recode)(table, held)
                                           for table in blocks.tables])
+                share = self._driver_bytes // len(recoded)
                 parts = client.gather(client.compute(
-                    [dask.delayed(_count_pairs)(r, len(items)) for r in recoded]))
-                transfers.add("level 2", items.nbytes, parts)
-                more, text = miner.add_pair_counts(parts)
+                    [dask.delayed(_count_pairs)(r, len(items), share) for r in recoded]))
+                transfers.add("level 2", items.nbytes,
+                              [pairs + (given or b"") for pairs, given in parts])
+                more, text = miner.add_pair_counts([pairs for pairs, _ in parts])
+                if more and all(given is not None for _, given in parts):
+                    # Small enough: the later levels are counted here, over
+                    # the merged distinct transactions (the same sums), with
+                    # no more rounds; the workers' copies are let go.
+                    merged = _core.merge_recoded([given for _, given in parts], len(items))
+                    recoded = None
+                    self.mined_on_ = "driver"
+            elif merged is not None:
+                candidates = miner.candidates()
+                parts = [_core.count_candidates(merged, len(items), level, candidates)]
+                transfers.add(f"level {level}", 0, [], on_driver=True)
+                more, text = miner.add_candidate_counts(parts)
             else:
                 candidates = miner.candidates()
                 held = dask.delayed(candidates, pure=True)
@@ -540,7 +571,9 @@ class FPOF(_NamesItemsets, _DistributedDetector):
     like X, ``log=True`` is refused (no run log on a cluster),
     ``transfers_`` lists the bytes of each round and ``scoring_path_`` says
     how the partitions were scored: "bit sets" (dense tables) or "trie"
-    (sparse ones), as one machine chooses for the whole table. The miner's
+    (sparse ones), as one machine chooses for the whole table; ``mined_on_``
+    says who counted the levels from 3 on: "driver" (the partitions'
+    distinct transactions gathered, when small) or "workers". The miner's
     progress lines are printed once, by the driver, per level.
 
     Examples

@@ -3,7 +3,8 @@
 thresholds and itemsets for AVF, FPOF and Otey, whatever the partitioning
 (1, 3 and 7 partitions), on the bundled data and seeded random tables, with
 ties, NaN scores and k near N; the miner's progress text; the CSV reader;
-the refusals; and a worker killed during the miner's third level."""
+the refusals; the later levels counted on the driver or on the workers; and
+a worker killed during the miner's third level."""
 
 import logging
 import os
@@ -180,6 +181,30 @@ def test_partitions_are_scored_by_the_path_one_machine_takes(client, method, tab
     assert_same_fit(single, spread)
 
 
+# The bytes of recoded transactions up to which the driver counts the levels
+# from 3 on itself: the default (these tables' all fit) and none.
+DRIVER_BYTES = {"driver": kd.FPOF._driver_bytes, "workers": 0}
+
+
+@pytest.mark.parametrize("partitions", PARTITIONS)
+@pytest.mark.parametrize("mined_on", ["driver", "workers"])
+@pytest.mark.parametrize("name,method,support,k", [
+    ("breast-cancer", "fpof", 0.05, 40), ("random1", "otey", 0.1, 15),
+    ("tied", "fpof", 0.1, 50)])
+def test_the_later_levels_counted_on_the_driver_or_the_workers_give_the_same_bits(
+        client, name, method, support, k, mined_on, partitions):
+    table = TABLES[name]()
+    single, spread = estimators(method, support, k)
+    single.fit(table)
+    spread._driver_bytes = DRIVER_BYTES[mined_on]
+    spread.fit(dd.from_pandas(table, npartitions=partitions, sort=False))
+    assert spread.mined_on_ == mined_on
+    later = [t for t in spread.transfers_ if t["round"] not in ("level 1", "level 2", "top-k")]
+    assert later and all(t["on_driver"] == (mined_on == "driver") for t in later)
+    assert all(t["partitions"] == (0 if mined_on == "driver" else partitions) for t in later)
+    assert_same_fit(single, spread)
+
+
 @pytest.mark.parametrize("order", ["C", "F"])
 @pytest.mark.parametrize("dtype", [np.bool_, np.uint8, np.int16, np.uint16, np.int32])
 def test_integer_codes_give_the_single_machine_bits(client, dtype, order):
@@ -314,7 +339,8 @@ class KillAtLevel(logging.Handler):
             os.kill(self.killed, signal.SIGKILL)
 
 
-def test_a_worker_killed_during_the_third_level_leaves_the_result_unchanged(client):
+@pytest.mark.parametrize("mined_on", ["driver", "workers"])
+def test_a_worker_killed_during_the_third_level_leaves_the_result_unchanged(client, mined_on):
     table = TABLES["random1"]()
     single = ko.FPOF(min_support=0.05, n_outliers=15).fit(table)
     killer = KillAtLevel(client, "Finding the support of the 3-item candidates.")
@@ -323,11 +349,13 @@ def test_a_worker_killed_during_the_third_level_leaves_the_result_unchanged(clie
     previous = logger.level
     logger.setLevel(logging.INFO)
     try:
-        spread = kd.FPOF(min_support=0.05, n_outliers=15).fit(
-            dd.from_pandas(table, npartitions=7))
+        spread = kd.FPOF(min_support=0.05, n_outliers=15)
+        spread._driver_bytes = DRIVER_BYTES[mined_on]
+        spread.fit(dd.from_pandas(table, npartitions=7))
     finally:
         logger.removeHandler(killer)
         logger.setLevel(previous)
     assert killer.killed is not None
+    assert spread.mined_on_ == mined_on
     assert_same_fit(single, spread)
     client.wait_for_workers(3, timeout=60)
