@@ -25,11 +25,13 @@ counts, not by moving rows (count distribution):
   hold (level 2), then the candidates the driver made from the merged
   counts of the level before (levels 3 and up). When the partitions'
   distinct recoded transactions are small (32 MiB in all), they come back
-  with the pair counts instead, and the driver counts the levels from 3 on
-  over their merge, each distinct transaction once with its summed
-  multiplicity: the same counts, without a round per level
-  (``mined_on_``: "driver" or "workers"). The driver's miner prints the
-  progress lines once, per level, as one machine prints them;
+  with the pair counts, and when their merge (each distinct transaction
+  once, its multiplicities added) is small too (1 MiB) or holds no more
+  transactions than one worker's share of them (the partitions hold about
+  the same transactions), the driver counts the levels from 3 on over it: the same
+  counts, without a round per level (``mined_on_``: "driver" or
+  "workers"). The driver's miner prints the progress lines once, per
+  level, as one machine prints them;
 - scoring: each partition is scored against the global counts or itemsets
   by the single-machine code, every sum in the same order, so every score
   has the single-machine bits. FPOF and Otey take the path one machine
@@ -214,6 +216,16 @@ def _count_pairs(recoded, item_count, share):
     return _core.count_pairs(recoded, item_count), recoded if len(recoded) <= share else None
 
 
+def _entries(recoded):
+    """The number of distinct transactions of a recoded block: its leading varint."""
+    count = 0
+    for shift, byte in enumerate(recoded):
+        count |= (byte & 0x7F) << (7 * shift)
+        if byte < 0x80:
+            break
+    return count
+
+
 def _count_candidates(recoded, item_count, k, candidates):
     return _core.count_candidates(recoded, item_count, k, candidates)
 
@@ -374,6 +386,9 @@ class _DistributedDetector(_ScoresOtherRecords, BaseEstimator):
     # records holds about all its distinct transactions, so every partition
     # counted costs what the whole table costs).
     _driver_bytes = 32 * 2**20
+    # ... and keeps them when their merge takes at most this (else when it
+    # holds no more transactions than one worker's share of them).
+    _driver_small_bytes = 2**20
 
     def _check_settings(self):
         if check_flag("log", self.log):
@@ -502,6 +517,20 @@ class _DistributedDetector(_ScoresOtherRecords, BaseEstimator):
         transfers.add("value counts", 0, parts)
         return _core.learn_value_counts(parts)
 
+    def _merged_for_driver(self, client, given, item_count):
+        """The partitions' recoded blocks merged, when the driver counts
+        them faster than the workers: when the merge is small (a level's
+        rounds then cost more than its counting), or holds no more distinct
+        transactions than one worker's share of the blocks (the partitions
+        hold the same transactions, each counted by the workers once per
+        partition); else None."""
+        merged = _core.merge_recoded(given, item_count)
+        workers = max(1, len(client.scheduler_info()["workers"]))
+        if (len(merged) <= self._driver_small_bytes
+                or _entries(merged) * workers <= sum(_entries(block) for block in given)):
+            return merged
+        return None
+
     # FPOF and Otey: one round per level of the miner.
     def _mine(self, client, blocks, k, source, transfers):
         dask, _, _, _ = _dask()
@@ -538,12 +567,11 @@ class _DistributedDetector(_ScoresOtherRecords, BaseEstimator):
                               [pairs + (given or b"") for pairs, given in parts])
                 more, text = miner.add_pair_counts([pairs for pairs, _ in parts])
                 if more and all(given is not None for _, given in parts):
-                    # Small enough: the later levels are counted here, over
-                    # the merged distinct transactions (the same sums), with
-                    # no more rounds; the workers' copies are let go.
-                    merged = _core.merge_recoded([given for _, given in parts], len(items))
-                    recoded = None
-                    self.mined_on_ = "driver"
+                    merged = self._merged_for_driver(client, [given for _, given in parts],
+                                                     len(items))
+                    if merged is not None:
+                        recoded = None  # the workers' copies are let go
+                        self.mined_on_ = "driver"
             elif merged is not None:
                 candidates = miner.candidates()
                 parts = [_core.count_candidates(merged, len(items), level, candidates)]

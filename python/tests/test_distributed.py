@@ -193,6 +193,7 @@ DRIVER_BYTES = {"driver": kd.FPOF._driver_bytes, "workers": 0}
     ("tied", "fpof", 0.1, 50)])
 def test_the_later_levels_counted_on_the_driver_or_the_workers_give_the_same_bits(
         client, name, method, support, k, mined_on, partitions):
+    """Where every partition's recoded transactions come back, or none."""
     table = TABLES[name]()
     single, spread = estimators(method, support, k)
     single.fit(table)
@@ -202,6 +203,24 @@ def test_the_later_levels_counted_on_the_driver_or_the_workers_give_the_same_bit
     later = [t for t in spread.transfers_ if t["round"] not in ("level 1", "level 2", "top-k")]
     assert later and all(t["on_driver"] == (mined_on == "driver") for t in later)
     assert all(t["partitions"] == (0 if mined_on == "driver" else partitions) for t in later)
+    assert_same_fit(single, spread)
+
+
+@pytest.mark.parametrize("name,mined_on", [("tied", "driver"), ("distinct", "workers")])
+def test_gathered_transactions_stay_with_the_workers_unless_the_partitions_share_them(
+        client, name, mined_on):
+    """The blocks come back (all small), but past the small merge the driver
+    keeps them only when their merge is no larger than one worker's share:
+    3 workers, 3 partitions of few distinct transactions (tied) or of
+    mostly distinct ones (distinct)."""
+    table = (TABLES["tied"]() if name == "tied" else
+             random_categories(8, records=3000, columns=9, missing=0.0))
+    single, spread = estimators("fpof", 0.01, 20)
+    single.fit(table)
+    spread._driver_small_bytes = 0
+    spread.fit(dd.from_pandas(table, npartitions=3, sort=False))
+    assert spread.mined_on_ == mined_on
+    assert single.largest_itemset_ >= 3
     assert_same_fit(single, spread)
 
 
