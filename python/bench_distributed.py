@@ -113,7 +113,7 @@ def check_same(single, spread):
 
 def transfer_text(transfers):
     return "; ".join(f"{t['round']}: {t['to_workers']} B out, {t['to_driver']} B back"
-                     for t in transfers)
+                     for t in transfers if not t.get("on_driver"))
 
 
 def phase_text(transfers):
@@ -124,7 +124,7 @@ def phase_text(transfers):
     for t in transfers:
         name = t["round"]
         if name.startswith("level ") and int(name.split()[1]) >= 3:
-            name = "levels 3+"
+            name = "levels 3+ on the driver" if t.get("on_driver") else "levels 3+"
         phases[name] = phases.get(name, 0.0) + t.get("seconds", math.nan)
     return ", ".join(f"{name} {seconds:.2f} s" for name, seconds in phases.items())
 
@@ -145,6 +145,9 @@ def main():
     parser.add_argument("--skip", choices=["avf", "fpof"], action="append", default=[])
     parser.add_argument("--itemsets", choices=["fpof", "otey"], default="fpof",
                         help="the itemset method timed on mushroom")
+    parser.add_argument("--driver-bytes", type=int, default=None,
+                        help="the recoded bytes up to which the driver counts the levels "
+                             "from 3 on (0: the workers count every level)")
     args = parser.parse_args()
     cores = os.cpu_count() or 1
     counts = sorted({1, 2, min(4, cores)})
@@ -203,13 +206,19 @@ def main():
             per_block = -(-args.copies // partitions)
             X = mushroom_table(base_rows, args.copies, per_block).persist()
             distributed.wait(X)
-            elapsed, fit = timed(lambda: spread_kind(min_support=SUPPORT, n_outliers=k).fit(X),
-                                 args.repeat)
+            def fit_spread():
+                spread = spread_kind(min_support=SUPPORT, n_outliers=k)
+                if args.driver_bytes is not None:
+                    spread._driver_bytes = args.driver_bytes
+                return spread.fit(X)
+
+            elapsed, fit = timed(fit_spread, args.repeat)
             check_same(single, fit)
             base = elapsed if workers == 1 else base
             print(f"{name}, {workers} worker(s), {X.numblocks[0]} partitions: {elapsed:.2f} s, "
                   f"{single_time / elapsed:.2f}x one machine, speed-up {base / elapsed:.2f}; "
-                  f"scoring by {getattr(fit, 'scoring_path_', '?')}; the last run by phase: "
+                  f"scoring by {getattr(fit, 'scoring_path_', '?')}, levels 3+ counted on "
+                  f"the {getattr(fit, 'mined_on_', 'workers')}; the last run by phase: "
                   f"{phase_text(fit.transfers_)}; {bytes_back(fit.transfers_)} B back in all; "
                   f"{transfer_text(fit.transfers_)}")
             del fit, X
