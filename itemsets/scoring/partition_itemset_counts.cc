@@ -10,6 +10,7 @@
 #include "itemsets/mining/item_set.h"
 #include "itemsets/mining/itemset_trie.h"
 #include "itemsets/mining/scan_counting.h"
+#include "itemsets/scoring/candidate_bitset_counts.h"
 #include "itemsets/scoring/hashed_transactions.h"
 
 namespace {
@@ -107,12 +108,9 @@ class CodeLookup {
   std::vector<std::pair<uint32_t, uint32_t>> sorted_;
 };
 
-// A trie of the frequent items and, below them, exactly the candidates and
-// their prefixes, so that TrieScanCounter counts the candidates. False for
-// candidates that are not k ascending codes each, in strictly ascending
+// Whether the candidates are k ascending codes each, in strictly ascending
 // lexicographic order.
-bool BuildCandidateTrie(ItemsetTrie& trie, uint32_t itemCount, uint32_t k,
-                        const std::vector<uint32_t>& candidates) {
+bool CandidatesInOrder(uint32_t itemCount, uint32_t k, const std::vector<uint32_t>& candidates) {
   const size_t count = candidates.size() / k;
   for (size_t c = 0; c < count; ++c) {
     const uint32_t* items = candidates.data() + c * k;
@@ -121,6 +119,15 @@ bool BuildCandidateTrie(ItemsetTrie& trie, uint32_t itemCount, uint32_t k,
     }
     if (c > 0 && !std::lexicographical_compare(items - k, items, items, items + k)) return false;
   }
+  return true;
+}
+
+// A trie of the frequent items and, below them, exactly the candidates and
+// their prefixes, so that TrieScanCounter counts the candidates.
+// REQUIRES: CandidatesInOrder.
+void BuildCandidateTrie(ItemsetTrie& trie, uint32_t itemCount, uint32_t k,
+                        const std::vector<uint32_t>& candidates) {
+  const size_t count = candidates.size() / k;
   trie.AddFrequentItems(std::vector<uint32_t>(itemCount, 0));
   // The node of each candidate's prefix at the level below.
   std::vector<uint32_t> parentOf(count);
@@ -149,7 +156,6 @@ bool BuildCandidateTrie(ItemsetTrie& trie, uint32_t itemCount, uint32_t k,
     trie.CloseLevel();
   }
   trie.SetDepth(k);
-  return true;
 }
 
 }  // namespace
@@ -362,13 +368,20 @@ bool CountBlockCandidates(std::string_view recoded, uint32_t itemCount, uint32_t
   }
   Recoded parsed;
   if (!ParseRecoded(recoded, itemCount, parsed, why)) return false;
-  ItemsetTrie trie(0);
-  if (!BuildCandidateTrie(trie, itemCount, k, candidates)) {
+  if (!CandidatesInOrder(itemCount, k, candidates)) {
     return Fail(why, "the candidates are not ascending codes of the frequent items, in order\n");
   }
   const size_t count = candidates.size() / k;
   counts.assign(count, 0);
   if (count == 0) return true;
+  const DistinctTransactionsView view{parsed.codes.data(), parsed.begins.data(),
+                                      parsed.multiplicities.data(), parsed.multiplicities.size()};
+  if (CandidateBitsetsPay(view, itemCount, k, count)) {
+    counts = CountCandidatesByBitsets(view, itemCount, k, candidates);
+    return true;
+  }
+  ItemsetTrie trie(0);
+  BuildCandidateTrie(trie, itemCount, k, candidates);
   {
     TrieScanCounter counter(trie, k);
     for (size_t e = 0; e < parsed.multiplicities.size(); ++e) {
