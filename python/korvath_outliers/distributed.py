@@ -46,9 +46,11 @@ counts, not by moving rows (count distribution):
 
 What crosses the network per round: counts as varint bytes, in proportion
 to the distinct values, pairs or candidates of each partition, and the
-candidate list (the frequent items, for level 2) to the workers; never the
-rows. ``transfers_`` holds the figures of a fit, with each round's wall
-time ("top-k" includes the scoring).
+candidate list (the frequent items, for level 2) to the workers, and at
+level 2 the partitions' distinct recoded transactions when they are small;
+never the rows. ``transfers_`` holds the figures of a fit, with each round's
+wall time ("top-k" includes the scoring; ``on_driver`` marks the levels the
+driver counted itself).
 
 Faults: a worker that dies mid-run loses its partitions' counts, recoded
 transactions and scores; Dask recomputes them from their task graph on the
