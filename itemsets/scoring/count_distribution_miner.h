@@ -21,8 +21,10 @@
 //
 // The trie is held to the memory budget (mining_memory_budget.h): past it a
 // step throws MiningMemoryExhausted. The transaction store, which one
-// machine also charges, lives on the workers here, so a budget refuses a
-// run later than on one machine, never earlier.
+// machine also charges, lives on the workers here (or, merged, at most
+// 32 MiB of it on the driver, which counts the later levels over it then,
+// uncharged), so a budget refuses a run later than on one machine, never
+// earlier.
 #pragma once
 
 #include <cstdint>
