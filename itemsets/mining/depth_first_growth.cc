@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "core/huge_pages.h"
 #include "core/worker_threads.h"
 #include "itemsets/mining/bit_extraction.h"
 
@@ -17,20 +19,99 @@ namespace {
 struct Class {
   std::vector<uint32_t> items;
   std::vector<uint32_t> source;
+  std::vector<uint32_t> supports;  // the members' supports
+  uint32_t universe = 0;           // the class's transactions: the bits of a member's set
   std::vector<uint64_t> sets;
   std::vector<uint32_t> ones;  // per word of the parent's set: its ones
+};
+
+// A level being grown, in chunks of kChunkNodes nodes: growing never
+// copies or touches again what is stored (a level of millions of nodes
+// grown as one array would be copied about twice over and its pages
+// faulted in again each time). The first chunk grows as an array does, so
+// that a small level stays small; every chunk but the last is full.
+class GrowingLevel {
+ public:
+  static constexpr size_t kShift = 16;
+  static constexpr size_t kChunkNodes = size_t{1} << kShift;
+
+  size_t Size() const { return size_; }
+  TrieNode& operator[](size_t index) { return chunks_[index >> kShift][index & (kChunkNodes - 1)]; }
+  void Append(uint32_t item, uint32_t support, MiningMemoryBudget* budget, uint32_t level) {
+    if (chunks_.empty() || chunks_.back().size() == chunks_.back().capacity()) {
+      Grow(budget, level);
+    }
+    chunks_.back().push_back(TrieNode{item, support, 0});
+    ++size_;
+  }
+  // Calls copy(nodes, count) for the nodes [first, first + count), a run
+  // of one chunk at a time.
+  template <class Copy>
+  void ForRuns(size_t first, size_t count, Copy&& copy) {
+    while (count > 0) {
+      const size_t offset = first & (kChunkNodes - 1);
+      const size_t run = std::min(count, kChunkNodes - offset);
+      copy(chunks_[first >> kShift].data() + offset, run);
+      first += run;
+      count -= run;
+    }
+  }
+  // Moves the nodes into `nodes`, reserved at their number plus one (the
+  // sentinel the trie adds), each chunk released once copied.
+  void MoveTo(std::vector<TrieNode>& nodes, MiningMemoryBudget* budget, uint32_t level) {
+    ReserveCharged(nodes, size_ + 1, budget, level);
+    PreferHugePages(nodes.data(), nodes.capacity() * sizeof(TrieNode));
+    for (std::vector<TrieNode>& chunk : chunks_) {
+      nodes.insert(nodes.end(), chunk.begin(), chunk.end());
+      ReleaseCharged(chunk, budget);
+    }
+    Release(budget);
+  }
+  void Release(MiningMemoryBudget* budget) {
+    for (std::vector<TrieNode>& chunk : chunks_) ReleaseCharged(chunk, budget);
+    std::vector<std::vector<TrieNode>>().swap(chunks_);
+    size_ = 0;
+  }
+
+ private:
+  void Grow(MiningMemoryBudget* budget, uint32_t level) {
+    if (chunks_.size() == 1 && chunks_[0].capacity() < kChunkNodes) {
+      const size_t capacity = chunks_[0].capacity();
+      Reserve(chunks_[0], std::min(kChunkNodes, capacity + capacity / 2), budget, level);
+      return;
+    }
+    chunks_.emplace_back();
+    Reserve(chunks_.back(), chunks_.size() == 1 ? 16 : kChunkNodes, budget, level);
+  }
+  // Room for exactly `nodes` (ReserveCharged may give more, and a chunk
+  // must hold no more than kChunkNodes).
+  static void Reserve(std::vector<TrieNode>& chunk, size_t nodes, MiningMemoryBudget* budget,
+                      uint32_t level) {
+    const size_t capacity = chunk.capacity();
+    if (budget != nullptr) budget->Charge(uint64_t(nodes) * sizeof(TrieNode), level);
+    chunk.reserve(nodes);
+    if (budget != nullptr) budget->Release(uint64_t(capacity) * sizeof(TrieNode));
+  }
+
+  std::vector<std::vector<TrieNode>> chunks_;
+  size_t size_ = 0;
 };
 
 // The levels being grown (level L at [L - 3]) and the classes of the path,
 // charged to the budget and released however the growth ends.
 struct Growth {
-  Growth(ItemsetTrie& trie, MiningMemoryBudget* budget)
-      : trie(trie), budget(budget), levels(trie.LevelSize(1) + 1), classes(trie.LevelSize(1) + 1) {}
+  Growth(ItemsetTrie& trie, MiningMemoryBudget* budget, double threshold)
+      : trie(trie),
+        budget(budget),
+        minimumSupport(static_cast<uint64_t>(std::ceil(threshold))),
+        levels(trie.LevelSize(1) + 1),
+        classes(trie.LevelSize(1) + 1) {}
   ~Growth() {
-    for (std::vector<TrieNode>& level : levels) ReleaseCharged(level, budget);
+    for (GrowingLevel& level : levels) level.Release(budget);
     for (Class& c : classes) {
       ReleaseCharged(c.items, budget);
       ReleaseCharged(c.source, budget);
+      ReleaseCharged(c.supports, budget);
       ReleaseCharged(c.sets, budget);
       ReleaseCharged(c.ones, budget);
     }
@@ -39,20 +120,17 @@ struct Growth {
   TrieNode& Node(uint32_t level, size_t index) {
     return level == 2 ? trie.Node(2, index) : levels[level - 3][index];
   }
-  size_t Size(uint32_t level) const { return levels[level - 3].size(); }
-  void Append(uint32_t level, uint32_t item, uint32_t support) {
-    std::vector<TrieNode>& nodes = levels[level - 3];
-    if (nodes.size() == nodes.capacity()) ReserveCharged(nodes, nodes.size() + 1, budget, level);
-    nodes.push_back(TrieNode{item, support, 0});
-  }
+  size_t Size(uint32_t level) const { return levels[level - 3].Size(); }
   // Room for `count` members in the class at `depth`, `stride` words each.
   Class& Make(size_t depth, size_t count, size_t stride, uint32_t level) {
     Class& c = classes[depth];
     if (c.items.size() < count) {
       ReserveCharged(c.items, count, budget, level);
       ReserveCharged(c.source, count, budget, level);
+      ReserveCharged(c.supports, count, budget, level);
       c.items.resize(c.items.capacity());
       c.source.resize(c.source.capacity());
+      c.supports.resize(c.supports.capacity());
     }
     if (c.sets.size() < count * stride) {
       ReserveCharged(c.sets, count * stride, budget, level);
@@ -69,10 +147,21 @@ struct Growth {
       c.ones[w] = static_cast<uint32_t>(__builtin_popcountll(parent[w]));
     }
   }
+  // Adopts the grown levels into the trie, each moved into one array of its
+  // exact size.
+  void AdoptLevels() {
+    for (uint32_t level = 3; level - 3 < levels.size() && Size(level) > 0; ++level) {
+      std::vector<TrieNode> nodes;
+      levels[level - 3].MoveTo(nodes, budget, level);
+      trie.AdoptLevel(nodes, level);
+    }
+  }
 
   ItemsetTrie& trie;
   MiningMemoryBudget* budget;
-  std::vector<std::vector<TrieNode>> levels;
+  // The threshold as a count: supports are whole numbers.
+  uint64_t minimumSupport;
+  std::vector<GrowingLevel> levels;
   std::vector<Class> classes;
 };
 
@@ -104,70 +193,97 @@ __attribute__((always_inline)) inline void PackOnto(const uint64_t* set, const u
 // The class at `depth`: `count` members, nodes [first, first + count) of
 // `level`, their sets `stride` words each. Gives each member its run of
 // children in level + 1 and grows below it.
-using GrowFunction = void (*)(Growth& growth, double threshold, size_t depth, uint32_t level,
-                              size_t first, size_t count, size_t stride);
+using GrowFunction = void (*)(Growth& growth, size_t depth, uint32_t level, size_t first,
+                              size_t count, size_t stride);
 
 // Member i of that class: its run of children and the growth below it.
+//
+// A member held by every transaction of its class (its support is the
+// class's: a perfect extension, common in dense data) needs no AND: paired
+// with it, a member keeps its own support, and it stays whole in every
+// class below. So its pairs are read off the supports, its own set is never
+// read, and the sets of member i's children are copies when i is whole.
 template <class Extractor, GrowFunction Self>
-__attribute__((always_inline)) inline void GrowMember(Growth& growth, double threshold,
-                                                      size_t depth, uint32_t level, size_t first,
-                                                      size_t count, size_t stride, size_t i) {
-  const size_t childFirst = growth.Size(level + 1);
+__attribute__((always_inline)) inline void GrowMember(Growth& growth, size_t depth, uint32_t level,
+                                                      size_t first, size_t count, size_t stride,
+                                                      size_t i) {
+  GrowingLevel& below = growth.levels[level - 2];
+  const size_t childFirst = below.Size();
   growth.Node(level, first + i).firstChild = static_cast<uint32_t>(childFirst);
   if (i + 1 == count) return;  // no later sibling
-  // Read through the class each time: the store below may move.
+  // The pairs with the later siblings, counted first into the next class's
+  // scratch, then appended.
+  Class& next = growth.Make(depth + 1, count - i - 1, 0, level + 1);
   const Class& members = growth.classes[depth];
-  const uint64_t* left = members.sets.data() + i * stride;
+  const uint64_t* const sets = members.sets.data();
+  const uint64_t* const left = sets + i * stride;
+  const uint32_t* const counts = members.supports.data();
+  const uint32_t universe = members.universe;
+  const uint32_t own = counts[i];
+  const bool whole = own == universe;
+  const uint64_t minimum = growth.minimumSupport;
+  uint32_t* const source = next.source.data();
+  uint32_t* const supports = next.supports.data();
   size_t children = 0;
   for (size_t q = i + 1; q < count; ++q) {
-    const uint64_t support = AndPopcount(left, members.sets.data() + q * stride, stride);
-    if (static_cast<double>(support) < threshold) continue;
-    growth.Append(level + 1, members.items[q], static_cast<uint32_t>(support));
+    uint64_t support;
+    if (whole) {
+      support = counts[q];
+    } else if (counts[q] == universe) {
+      support = own;
+    } else {
+      support = AndPopcount(left, sets + q * stride, stride);
+    }
+    if (support < minimum) continue;
+    source[children] = static_cast<uint32_t>(q);
+    supports[children] = static_cast<uint32_t>(support);
     ++children;
   }
   if (children == 0) return;
+  for (size_t r = 0; r < children; ++r) {
+    below.Append(members.items[source[r]], supports[r], growth.budget, level + 1);
+  }
   if (children == 1) {
-    growth.Node(level + 1, childFirst).firstChild = static_cast<uint32_t>(growth.Size(level + 2));
+    below[childFirst].firstChild = static_cast<uint32_t>(growth.Size(level + 2));
     return;
   }
   // The children's sets packed onto the transactions of member i.
-  const uint32_t support = growth.Node(level, first + i).counter;
-  const size_t childStride = (size_t(support) + 63) / 64;
-  Class& next = growth.Make(depth + 1, children, childStride, level + 1);
-  const Class& current = growth.classes[depth];
-  left = current.sets.data() + i * stride;
-  growth.Ones(next, left, stride, level + 1);
-  size_t r = 0;
-  for (size_t q = i + 1; q < count && r < children; ++q) {
-    if (current.items[q] != growth.Node(level + 1, childFirst + r).item) continue;
-    next.items[r] = current.items[q];
-    next.source[r] = static_cast<uint32_t>(q);
-    PackOnto<Extractor>(current.sets.data() + q * stride, left, next.ones.data(), stride,
-                        next.sets.data() + r * childStride, childStride);
-    ++r;
+  const size_t childStride = (size_t(own) + 63) / 64;
+  growth.Make(depth + 1, children, childStride, level + 1);
+  next.universe = own;
+  if (!whole) growth.Ones(next, left, stride, level + 1);
+  for (size_t r = 0; r < children; ++r) {
+    const size_t q = source[r];
+    next.items[r] = members.items[q];
+    // A whole sibling stays whole below, where its set is never read.
+    if (counts[q] == universe) continue;
+    uint64_t* const out = next.sets.data() + r * childStride;
+    if (whole) {
+      std::copy(sets + q * stride, sets + (q + 1) * stride, out);
+    } else {
+      PackOnto<Extractor>(sets + q * stride, left, next.ones.data(), stride, out, childStride);
+    }
   }
-  Self(growth, threshold, depth + 1, level + 1, childFirst, children, childStride);
+  Self(growth, depth + 1, level + 1, childFirst, children, childStride);
 }
 
 template <class Extractor, GrowFunction Self>
-__attribute__((always_inline)) inline void GrowClass(Growth& growth, double threshold,
-                                                     size_t depth, uint32_t level, size_t first,
-                                                     size_t count, size_t stride) {
+__attribute__((always_inline)) inline void GrowClass(Growth& growth, size_t depth, uint32_t level,
+                                                     size_t first, size_t count, size_t stride) {
   for (size_t i = 0; i < count; ++i) {
-    GrowMember<Extractor, Self>(growth, threshold, depth, level, first, count, stride, i);
+    GrowMember<Extractor, Self>(growth, depth, level, first, count, stride, i);
   }
 }
 
 // One function per processor form, each compiled for its own features.
-__attribute__((target("popcnt"))) void GrowClassHard(Growth& growth, double threshold,
-                                                     size_t depth, uint32_t level, size_t first,
-                                                     size_t count, size_t stride) {
-  GrowClass<HardBitExtract, GrowClassHard>(growth, threshold, depth, level, first, count, stride);
+__attribute__((target("popcnt"))) void GrowClassHard(Growth& growth, size_t depth, uint32_t level,
+                                                     size_t first, size_t count, size_t stride) {
+  GrowClass<HardBitExtract, GrowClassHard>(growth, depth, level, first, count, stride);
 }
 
-void GrowClassPlain(Growth& growth, double threshold, size_t depth, uint32_t level, size_t first,
-                    size_t count, size_t stride) {
-  GrowClass<SoftBitExtract, GrowClassPlain>(growth, threshold, depth, level, first, count, stride);
+void GrowClassPlain(Growth& growth, size_t depth, uint32_t level, size_t first, size_t count,
+                    size_t stride) {
+  GrowClass<SoftBitExtract, GrowClassPlain>(growth, depth, level, first, count, stride);
 }
 
 // The class at depth 0 for item a: its pairs (level-2 nodes [begin, end))
@@ -175,8 +291,8 @@ void GrowClassPlain(Growth& growth, double threshold, size_t depth, uint32_t lev
 // Returns the sets' stride.
 template <class Extractor>
 __attribute__((always_inline)) inline size_t PackPairs(Growth& growth,
-                                                       const TransactionBitsets& bitsets,
-                                                       size_t a, size_t begin, size_t end) {
+                                                       const TransactionBitsets& bitsets, size_t a,
+                                                       size_t begin, size_t end) {
   ItemsetTrie& trie = growth.trie;
   const size_t words = bitsets.Words();
   const uint64_t* mask = bitsets.Of(static_cast<uint32_t>(a));
@@ -185,9 +301,11 @@ __attribute__((always_inline)) inline size_t PackPairs(Growth& growth,
   const size_t stride = (size_t(bits) + 63) / 64;
   Class& top = growth.Make(0, end - begin, stride, 3);
   growth.Ones(top, mask, words, 3);
+  top.universe = static_cast<uint32_t>(bits);
   for (size_t c = begin; c < end; ++c) {
     const uint32_t item = trie.Node(2, c).item;
     top.items[c - begin] = item;
+    top.supports[c - begin] = trie.Node(2, c).counter;
     PackOnto<Extractor>(bitsets.Of(item), mask, top.ones.data(), words,
                         top.sets.data() + (c - begin) * stride, stride);
   }
@@ -197,7 +315,7 @@ __attribute__((always_inline)) inline size_t PackPairs(Growth& growth,
 template <class Extractor, GrowFunction Grow>
 __attribute__((always_inline)) inline void GrowAll(Growth& growth,
                                                    const TransactionBitsets& bitsets,
-                                                   double threshold, Interruption* interruption) {
+                                                   Interruption* interruption) {
   ItemsetTrie& trie = growth.trie;
   const size_t items = trie.LevelSize(1);
   for (size_t a = 0; a < items; ++a) {
@@ -210,19 +328,18 @@ __attribute__((always_inline)) inline void GrowAll(Growth& growth,
       continue;
     }
     const size_t stride = PackPairs<Extractor>(growth, bitsets, a, begin, end);
-    Grow(growth, threshold, 0, 2, begin, end - begin, stride);
+    Grow(growth, 0, 2, begin, end - begin, stride);
   }
 }
 
 __attribute__((target("popcnt"))) void GrowAllHard(Growth& growth,
                                                    const TransactionBitsets& bitsets,
-                                                   double threshold, Interruption* interruption) {
-  GrowAll<HardBitExtract, GrowClassHard>(growth, bitsets, threshold, interruption);
+                                                   Interruption* interruption) {
+  GrowAll<HardBitExtract, GrowClassHard>(growth, bitsets, interruption);
 }
 
-void GrowAllPlain(Growth& growth, const TransactionBitsets& bitsets, double threshold,
-                  Interruption* interruption) {
-  GrowAll<SoftBitExtract, GrowClassPlain>(growth, bitsets, threshold, interruption);
+void GrowAllPlain(Growth& growth, const TransactionBitsets& bitsets, Interruption* interruption) {
+  GrowAll<SoftBitExtract, GrowClassPlain>(growth, bitsets, interruption);
 }
 
 // Threads: the subtree of each level-2 node (a unit) grows on its own.
@@ -233,7 +350,8 @@ void GrowAllPlain(Growth& growth, const TransactionBitsets& bitsets, double thre
 constexpr uint64_t kUnitsPerWorker = 8;
 
 struct Worker {
-  Worker(ItemsetTrie& trie, MiningMemoryBudget* budget) : growth(trie, budget) {}
+  Worker(ItemsetTrie& trie, MiningMemoryBudget* budget, double threshold)
+      : growth(trie, budget, threshold) {}
   ~Worker() { ReleaseCharged(marks, growth.budget); }
 
   Growth growth;
@@ -246,8 +364,8 @@ struct Worker {
 };
 
 void Mark(Worker& worker, size_t unit) {
-  const std::vector<std::vector<TrieNode>>& levels = worker.growth.levels;
-  while (worker.levelsUsed < levels.size() && !levels[worker.levelsUsed].empty()) {
+  const std::vector<GrowingLevel>& levels = worker.growth.levels;
+  while (worker.levelsUsed < levels.size() && levels[worker.levelsUsed].Size() > 0) {
     ++worker.levelsUsed;
   }
   std::vector<uint32_t>& marks = worker.marks;
@@ -255,7 +373,7 @@ void Mark(Worker& worker, size_t unit) {
   marks.push_back(static_cast<uint32_t>(unit));
   marks.push_back(static_cast<uint32_t>(worker.levelsUsed));
   for (size_t h = 0; h < worker.levelsUsed; ++h) {
-    marks.push_back(static_cast<uint32_t>(levels[h].size()));
+    marks.push_back(static_cast<uint32_t>(levels[h].Size()));
   }
 }
 
@@ -270,8 +388,7 @@ struct Units {
 template <class Extractor, GrowFunction Grow>
 __attribute__((always_inline)) inline void GrowUnits(Worker& worker,
                                                      const TransactionBitsets& bitsets,
-                                                     double threshold, Units& units,
-                                                     Interruption* interruption) {
+                                                     Units& units, Interruption* interruption) {
   Growth& growth = worker.growth;
   ItemsetTrie& trie = growth.trie;
   while (!units.stop.load(std::memory_order_relaxed)) {
@@ -287,22 +404,20 @@ __attribute__((always_inline)) inline void GrowUnits(Worker& worker,
       worker.stride = PackPairs<Extractor>(growth, bitsets, a, begin, end);
       worker.item = a;
     }
-    GrowMember<Extractor, Grow>(growth, threshold, 0, 2, begin, end - begin, worker.stride,
-                                u - begin);
+    GrowMember<Extractor, Grow>(growth, 0, 2, begin, end - begin, worker.stride, u - begin);
     Mark(worker, u);
   }
 }
 
 __attribute__((target("popcnt"))) void GrowUnitsHard(Worker& worker,
                                                      const TransactionBitsets& bitsets,
-                                                     double threshold, Units& units,
-                                                     Interruption* interruption) {
-  GrowUnits<HardBitExtract, GrowClassHard>(worker, bitsets, threshold, units, interruption);
+                                                     Units& units, Interruption* interruption) {
+  GrowUnits<HardBitExtract, GrowClassHard>(worker, bitsets, units, interruption);
 }
 
-void GrowUnitsPlain(Worker& worker, const TransactionBitsets& bitsets, double threshold,
-                    Units& units, Interruption* interruption) {
-  GrowUnits<SoftBitExtract, GrowClassPlain>(worker, bitsets, threshold, units, interruption);
+void GrowUnitsPlain(Worker& worker, const TransactionBitsets& bitsets, Units& units,
+                    Interruption* interruption) {
+  GrowUnits<SoftBitExtract, GrowClassPlain>(worker, bitsets, units, interruption);
 }
 
 // The stitched levels, charged, released however the stitching ends.
@@ -363,18 +478,19 @@ void Stitch(ItemsetTrie& trie, std::vector<std::unique_ptr<Worker>>& workers,
     std::vector<TrieNode>& level = out.levels[h];
     // One more for the sentinel the trie adds when it adopts the level.
     ReserveCharged(level, totals[h] + 1, budget, static_cast<uint32_t>(h + 3));
+    PreferHugePages(level.data(), level.capacity() * sizeof(TrieNode));
     for (size_t u = 0; u < units; ++u) {
       const uint32_t count = length[u * columns + h];
       if (count == 0) continue;
-      const TrieNode* from = workers[workerOf[u]]->growth.levels[h].data() + start[u * columns + h];
       const uint32_t shift = placed[u * columns + h + 1] - start[u * columns + h + 1];
-      for (uint32_t n = 0; n < count; ++n) {
-        level.push_back(TrieNode{from[n].item, from[n].counter, from[n].firstChild + shift});
-      }
+      workers[workerOf[u]]->growth.levels[h].ForRuns(
+          start[u * columns + h], count, [&](const TrieNode* from, size_t run) {
+            for (size_t n = 0; n < run; ++n) {
+              level.push_back(TrieNode{from[n].item, from[n].counter, from[n].firstChild + shift});
+            }
+          });
     }
-    for (std::unique_ptr<Worker>& worker : workers) {
-      ReleaseCharged(worker->growth.levels[h], budget);
-    }
+    for (std::unique_ptr<Worker>& worker : workers) worker->growth.levels[h].Release(budget);
   }
 }
 
@@ -388,16 +504,17 @@ uint32_t GrowThreaded(ItemsetTrie& trie, const TransactionBitsets& bitsets, doub
     }
   }
   std::vector<std::unique_ptr<Worker>> workers;
-  for (int w = 0; w < count; ++w) workers.push_back(std::make_unique<Worker>(trie, budget));
+  for (int w = 0; w < count; ++w)
+    workers.push_back(std::make_unique<Worker>(trie, budget, threshold));
   const bool hard = HasBitExtraction();
   RunOnWorkers(count, [&](int w) {
     // Only the calling thread asks the caller's interruption.
     Interruption* asked = w == 0 ? interruption : nullptr;
     try {
       if (hard) {
-        GrowUnitsHard(*workers[w], bitsets, threshold, units, asked);
+        GrowUnitsHard(*workers[w], bitsets, units, asked);
       } else {
-        GrowUnitsPlain(*workers[w], bitsets, threshold, units, asked);
+        GrowUnitsPlain(*workers[w], bitsets, units, asked);
       }
     } catch (...) {
       units.stop.store(true, std::memory_order_relaxed);
@@ -431,20 +548,18 @@ uint32_t GrowLevelsDepthFirst(ItemsetTrie& trie, const TransactionBitsets& bitse
       throw;
     }
   }
-  Growth growth(trie, budget);
+  Growth growth(trie, budget, threshold);
   try {
     if (HasBitExtraction()) {
-      GrowAllHard(growth, bitsets, threshold, interruption);
+      GrowAllHard(growth, bitsets, interruption);
     } else {
-      GrowAllPlain(growth, bitsets, threshold, interruption);
+      GrowAllPlain(growth, bitsets, interruption);
     }
   } catch (...) {
     // Level 2 as it was: no runs into levels that are not there.
     for (size_t i = 0; i <= trie.LevelSize(2); ++i) trie.Node(2, i).firstChild = 0;
     throw;
   }
-  for (uint32_t level = 3; level - 3 < growth.levels.size() && growth.Size(level) > 0; ++level) {
-    trie.AdoptLevel(growth.levels[level - 3], level);
-  }
+  growth.AdoptLevels();
   return trie.LevelCount();
 }

@@ -4,7 +4,9 @@
 // class (the children of one itemset) holds its members' transaction sets
 // packed onto the transactions of their parent alone, so a pair is one AND
 // and popcount over the parent's support in bits, and a member's own class
-// is packed from those words, never from the whole store again.
+// is packed from those words, never from the whole store again. A member
+// that every transaction of its class holds (a perfect extension) costs no
+// AND at all: its pairs' supports are the other members' own.
 //
 // Visiting the itemsets depth first in lexicographic order visits each
 // level's nodes in the order of the level, so every level is appended in

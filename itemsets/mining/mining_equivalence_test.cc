@@ -149,8 +149,8 @@ TEST(MiningEquivalenceTest, RandomTablesGiveTheReferenceOutputsEveryWayOfCountin
       for (double f : shape.frequencies) {
         const Mined expected = MineReference(table, f);
         const std::string name = "seed " + std::to_string(seed) + ", f " + std::to_string(f);
-        for (Counting counting : {Counting::kChoose, Counting::kScan, Counting::kBitsets,
-                                  Counting::kLevelPairs}) {
+        for (Counting counting :
+             {Counting::kChoose, Counting::kScan, Counting::kBitsets, Counting::kLevelPairs}) {
           ExpectSame(Mine(table, f, counting), expected,
                      name + ", counting " + std::to_string(static_cast<int>(counting)));
         }
@@ -159,6 +159,31 @@ TEST(MiningEquivalenceTest, RandomTablesGiveTheReferenceOutputsEveryWayOfCountin
           ExpectSame(Mine(table, f, Counting::kBitsets, 0, threads), expected,
                      name + ", depth first on " + std::to_string(threads) + " threads");
         }
+      }
+    }
+  }
+}
+
+// Items that always come with others (perfect extensions: an item held by
+// every transaction of an itemset), which the depth-first growth counts
+// from the supports alone: a copy of an item, an item implied by one, and
+// an item in every row, on tables with repeated rows.
+TEST(MiningEquivalenceTest, ItemsImpliedByOthersGiveTheReferenceOutputs) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    Transactions table = RandomTable(500 + seed, 300, 9, 3, false);
+    for (std::vector<uint32_t>& row : table) {
+      if (row.empty()) continue;
+      const uint32_t first = row.front();
+      row.push_back(5000 + first);             // always with `first`
+      row.push_back(6000 + first % 2);         // implied by `first`
+      if (seed % 2 == 0) row.push_back(7000);  // in every row that has an item
+    }
+    for (double f : {0.01, 0.05}) {
+      const Mined expected = MineReference(table, f);
+      const std::string name = "seed " + std::to_string(seed) + ", f " + std::to_string(f);
+      for (int threads = 1; threads <= 4; ++threads) {
+        ExpectSame(Mine(table, f, Counting::kBitsets, 0, threads), expected,
+                   name + ", depth first on " + std::to_string(threads) + " threads");
       }
     }
   }
