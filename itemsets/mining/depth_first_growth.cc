@@ -138,7 +138,8 @@ struct Growth {
     }
     return c;
   }
-  void Ones(Class& c, const uint64_t* parent, size_t words, uint32_t level) {
+  __attribute__((always_inline)) void Ones(Class& c, const uint64_t* parent, size_t words,
+                                           uint32_t level) {
     if (c.ones.size() < words) {
       ReserveCharged(c.ones, words, budget, level);
       c.ones.resize(c.ones.capacity());
