@@ -25,23 +25,34 @@ struct Class {
   std::vector<uint32_t> ones;  // per word of the parent's set: its ones
 };
 
-// A level being grown, in chunks of kChunkNodes nodes: growing never
-// copies or touches again what is stored (a level of millions of nodes
-// grown as one array would be copied about twice over and its pages
-// faulted in again each time). The first chunk grows as an array does, so
-// that a small level stays small; every chunk but the last is full.
+// A level being grown, in chunks: growing never copies or touches again
+// what is stored (a level of millions of nodes grown as one array would be
+// copied about twice over and its pages faulted in again each time). The
+// first chunk grows as an array does, up to kSmallNodes, so that a small
+// level stays small; kSmallChunks - 1 more of that size follow, then
+// blocks of 4 MiB on huge pages (a fault per 2 MiB, not per 4 KiB). Every
+// chunk but the last is full.
 class GrowingLevel {
  public:
-  static constexpr size_t kShift = 16;
-  static constexpr size_t kChunkNodes = size_t{1} << kShift;
+  static constexpr size_t kSmallNodes = (size_t{512} << 10) / sizeof(TrieNode);
+  static constexpr size_t kSmallChunks = 8;
+  static constexpr size_t kBlockBytes = size_t{4} << 20;
+  static constexpr size_t kBlockNodes = kBlockBytes / sizeof(TrieNode);
+  static constexpr size_t kInSmall = kSmallNodes * kSmallChunks;  // nodes before the blocks
+
+  GrowingLevel() = default;
+  GrowingLevel(GrowingLevel&&) = default;
+  GrowingLevel& operator=(GrowingLevel&&) = default;
 
   size_t Size() const { return size_; }
-  TrieNode& operator[](size_t index) { return chunks_[index >> kShift][index & (kChunkNodes - 1)]; }
+  TrieNode& operator[](size_t index) {
+    if (index < kInSmall) return chunks_[index / kSmallNodes][index % kSmallNodes];
+    const size_t rest = index - kInSmall;
+    return chunks_[kSmallChunks + rest / kBlockNodes][rest % kBlockNodes];
+  }
   void Append(uint32_t item, uint32_t support, MiningMemoryBudget* budget, uint32_t level) {
-    if (chunks_.empty() || chunks_.back().size() == chunks_.back().capacity()) {
-      Grow(budget, level);
-    }
-    chunks_.back().push_back(TrieNode{item, support, 0});
+    if (next_ == end_) Grow(budget, level);
+    *next_++ = TrieNode{item, support, 0};
     ++size_;
   }
   // Calls copy(nodes, count) for the nodes [first, first + count), a run
@@ -49,9 +60,10 @@ class GrowingLevel {
   template <class Copy>
   void ForRuns(size_t first, size_t count, Copy&& copy) {
     while (count > 0) {
-      const size_t offset = first & (kChunkNodes - 1);
-      const size_t run = std::min(count, kChunkNodes - offset);
-      copy(chunks_[first >> kShift].data() + offset, run);
+      const size_t room = first < kInSmall ? kSmallNodes - first % kSmallNodes
+                                           : kBlockNodes - (first - kInSmall) % kBlockNodes;
+      const size_t run = std::min(count, room);
+      copy(&(*this)[first], run);
       first += run;
       count -= run;
     }
@@ -61,39 +73,60 @@ class GrowingLevel {
   void MoveTo(std::vector<TrieNode>& nodes, MiningMemoryBudget* budget, uint32_t level) {
     ReserveCharged(nodes, size_ + 1, budget, level);
     PreferHugePages(nodes.data(), nodes.capacity() * sizeof(TrieNode));
-    for (std::vector<TrieNode>& chunk : chunks_) {
-      nodes.insert(nodes.end(), chunk.begin(), chunk.end());
-      ReleaseCharged(chunk, budget);
-    }
+    ForRuns(0, size_, [&](const TrieNode* run, size_t count) {
+      nodes.insert(nodes.end(), run, run + count);
+    });
     Release(budget);
   }
   void Release(MiningMemoryBudget* budget) {
-    for (std::vector<TrieNode>& chunk : chunks_) ReleaseCharged(chunk, budget);
-    std::vector<std::vector<TrieNode>>().swap(chunks_);
+    if (budget != nullptr) {
+      const uint64_t small = blocks_.size() < kSmallChunks ? blocks_.size() : kSmallChunks;
+      uint64_t bytes = uint64_t(firstCapacity_) * sizeof(TrieNode);
+      if (small > 1) bytes += (small - 1) * kSmallNodes * sizeof(TrieNode);
+      if (blocks_.size() > kSmallChunks) bytes += (blocks_.size() - kSmallChunks) * kBlockBytes;
+      budget->Release(bytes);
+    }
+    blocks_.clear();
+    chunks_.clear();
+    firstCapacity_ = 0;
+    next_ = end_ = nullptr;
     size_ = 0;
   }
 
  private:
   void Grow(MiningMemoryBudget* budget, uint32_t level) {
-    if (chunks_.size() == 1 && chunks_[0].capacity() < kChunkNodes) {
-      const size_t capacity = chunks_[0].capacity();
-      Reserve(chunks_[0], std::min(kChunkNodes, capacity + capacity / 2), budget, level);
+    if (blocks_.size() <= 1 && firstCapacity_ < kSmallNodes) {
+      const size_t grown = std::min(kSmallNodes, std::max<size_t>(16, firstCapacity_ * 3 / 2));
+      if (budget != nullptr) budget->Charge(uint64_t(grown) * sizeof(TrieNode), level);
+      // Uninitialised room: what is never appended is never touched.
+      std::unique_ptr<unsigned char[]> first(new unsigned char[grown * sizeof(TrieNode)]);
+      TrieNode* nodes = reinterpret_cast<TrieNode*>(first.get());
+      if (!chunks_.empty()) std::copy(chunks_[0], next_, nodes);
+      if (budget != nullptr) budget->Release(uint64_t(firstCapacity_) * sizeof(TrieNode));
+      blocks_.clear();
+      blocks_.push_back(std::move(first));
+      chunks_.assign(1, nodes);
+      firstCapacity_ = grown;
+      next_ = nodes + size_;
+      end_ = nodes + grown;
       return;
     }
-    chunks_.emplace_back();
-    Reserve(chunks_.back(), chunks_.size() == 1 ? 16 : kChunkNodes, budget, level);
-  }
-  // Room for exactly `nodes` (ReserveCharged may give more, and a chunk
-  // must hold no more than kChunkNodes).
-  static void Reserve(std::vector<TrieNode>& chunk, size_t nodes, MiningMemoryBudget* budget,
-                      uint32_t level) {
-    const size_t capacity = chunk.capacity();
-    if (budget != nullptr) budget->Charge(uint64_t(nodes) * sizeof(TrieNode), level);
-    chunk.reserve(nodes);
-    if (budget != nullptr) budget->Release(uint64_t(capacity) * sizeof(TrieNode));
+    const bool small = blocks_.size() < kSmallChunks;
+    const size_t bytes = small ? kSmallNodes * sizeof(TrieNode) : kBlockBytes;
+    if (budget != nullptr) budget->Charge(bytes, level);
+    blocks_.emplace_back(new unsigned char[HugePageRoom(bytes)]);
+    TrieNode* nodes = static_cast<TrieNode*>(AlignForHugePages(blocks_.back().get(), bytes));
+    PreferHugePages(nodes, bytes);
+    chunks_.push_back(nodes);
+    next_ = nodes;
+    end_ = nodes + bytes / sizeof(TrieNode);
   }
 
-  std::vector<std::vector<TrieNode>> chunks_;
+  std::vector<std::unique_ptr<unsigned char[]>> blocks_;  // each chunk's memory
+  std::vector<TrieNode*> chunks_;                         // where each chunk's nodes start
+  size_t firstCapacity_ = 0;                              // nodes of chunk 0
+  TrieNode* next_ = nullptr;  // where the next node goes in the last chunk
+  TrieNode* end_ = nullptr;
   size_t size_ = 0;
 };
 

@@ -157,6 +157,74 @@ void MineAndCheck(const Expected& e) {
   }
 }
 
+// Every subset of 21 items frequent: its middle levels (352716 itemsets)
+// are larger than what the depth-first growth holds in one piece, so they
+// are laid end to end from several, on every thread count. Two rows hold
+// all 21 items and one all but the last: an itemset's support is 2 with
+// item 21 and 3 without. Tallied as it comes (counts per size, order, a
+// hash), since the 2^21 - 1 itemsets are too many to keep.
+class TallyProvider final : public IAprioriDataProvider {
+ public:
+  explicit TallyProvider(Transactions transactions) : transactions_(std::move(transactions)) {}
+  int NextTransaction(ItemSet& transaction) override {
+    if (cursor_ == transactions_.size()) {
+      transaction.Clear();
+      return 0;
+    }
+    transaction.Assign(transactions_[cursor_].data(), transactions_[cursor_].size());
+    ++cursor_;
+    return 1;
+  }
+  void Rewind() override { cursor_ = 0; }
+  void Report(std::string) override {}
+  void AddFrequentItemset(ItemSet& itemset, int32_t support) override {
+    const std::vector<uint32_t> codes(itemset.begin(), itemset.end());
+    if (perSize.size() <= codes.size()) perSize.resize(codes.size() + 1, 0);
+    ++perSize[codes.size()];
+    ordered = ordered && (previous.size() < codes.size() ||
+                          (previous.size() == codes.size() && previous < codes));
+    bool last = false;
+    for (uint32_t code : codes) last = last || GetItemValue(static_cast<int32_t>(code)) == 21;
+    wrongSupports += support != (last ? 2 : 3);
+    for (uint32_t code : codes) hash = (hash ^ code) * 1099511628211u;
+    hash = (hash ^ static_cast<uint32_t>(support)) * 1099511628211u;
+    previous = codes;
+  }
+
+  std::vector<uint64_t> perSize;
+  bool ordered = true;
+  uint64_t wrongSupports = 0;
+  uint64_t hash = 14695981039346656037u;
+
+ private:
+  Transactions transactions_;
+  size_t cursor_ = 0;
+  std::vector<uint32_t> previous;
+};
+
+TEST(MiningDatasetsTest, LevelsLargerThanOneBlockOfGrowth) {
+  std::vector<uint32_t> all;
+  for (uint32_t item = 1; item <= 21; ++item) all.push_back(item);
+  const std::vector<uint32_t> allButLast(all.begin(), all.end() - 1);
+  uint64_t oneThread = 0;
+  for (int threads = 1; threads <= 4; ++threads) {
+    TallyProvider provider({all, allButLast, all});
+    AprioriMiner miner(nullptr);
+    miner.SetThreads(threads);
+    miner.Run(0.5, 0.0, provider);
+    ASSERT_EQ(provider.perSize.size(), 22u) << threads;
+    uint64_t binomial = 1;  // 21 choose k
+    for (uint64_t k = 1; k <= 21; ++k) {
+      binomial = binomial * (22 - k) / k;
+      EXPECT_EQ(provider.perSize[k], binomial) << "size " << k << " on " << threads;
+    }
+    EXPECT_TRUE(provider.ordered) << threads;
+    EXPECT_EQ(provider.wrongSupports, 0u) << threads;
+    if (threads == 1) oneThread = provider.hash;
+    EXPECT_EQ(provider.hash, oneThread) << threads;
+  }
+}
+
 const std::string kDense = KORVATH_TEST_DATA_DIR;
 const std::string kSparse = KORVATH_SPARSE_DATA_DIR;
 
