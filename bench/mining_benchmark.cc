@@ -15,6 +15,15 @@
 namespace bench {
 namespace {
 
+// The miner's thread count, where the measured tree's miner takes one (a
+// tree from before the threads, measured by --against, mines on one).
+template <class Miner>
+auto SetMinerThreads(Miner& miner, int threads, int) -> decltype(miner.SetThreads(threads)) {
+  return miner.SetThreads(threads);
+}
+template <class Miner>
+void SetMinerThreads(Miner&, int, long) {}
+
 void BM_Mine(benchmark::State& state, std::string file, uint32_t threshold, int threads) {
   const MiningReference& reference = ReferenceRun(file, threshold);
   if (!reference.error.empty()) {
@@ -27,7 +36,7 @@ void BM_Mine(benchmark::State& state, std::string file, uint32_t threshold, int 
   for (auto _ : state) {
     TransactionListProvider provider(table);
     AprioriMiner miner(nullptr);
-    miner.SetThreads(threads);
+    SetMinerThreads(miner, threads, 0);
     miner.Run(fraction, 0.0, provider);
     if (provider.Tally().itemsets != reference.tally.itemsets) {
       state.SkipWithError("a timed run found a different number of itemsets");
