@@ -28,10 +28,10 @@ struct Class {
 // A level being grown, in chunks: growing never copies or touches again
 // what is stored (a level of millions of nodes grown as one array would be
 // copied about twice over and its pages faulted in again each time). The
-// first chunk grows as an array does, up to kSmallNodes, so that a small
-// level stays small; kSmallChunks - 1 more of that size follow, then
-// blocks of 4 MiB on huge pages (a fault per 2 MiB, not per 4 KiB). Every
-// chunk but the last is full.
+// first chunk is an array that grows as usual, up to kSmallNodes, and a
+// level that fits in it is adopted as it is; kSmallChunks - 1 more of that
+// size follow, then blocks of 4 MiB on huge pages (a fault per 2 MiB, not
+// per 4 KiB). Every chunk but the last is full.
 class GrowingLevel {
  public:
   static constexpr size_t kSmallNodes = (size_t{512} << 10) / sizeof(TrieNode);
@@ -51,6 +51,15 @@ class GrowingLevel {
     return chunks_[kSmallChunks + rest / kBlockNodes][rest % kBlockNodes];
   }
   void Append(uint32_t item, uint32_t support, MiningMemoryBudget* budget, uint32_t level) {
+    if (blocks_.empty()) {
+      if (first_.size() == first_.capacity()) {
+        GrowFirst(budget, level);
+        if (!blocks_.empty()) return Append(item, support, budget, level);
+      }
+      first_.push_back(TrieNode{item, support, 0});
+      ++size_;
+      return;
+    }
     if (next_ == end_) Grow(budget, level);
     *next_++ = TrieNode{item, support, 0};
     ++size_;
@@ -68,9 +77,15 @@ class GrowingLevel {
       count -= run;
     }
   }
-  // Moves the nodes into `nodes`, reserved at their number plus one (the
-  // sentinel the trie adds), each chunk released once copied.
+  // Moves the nodes into `nodes` (empty, nothing charged), with room for
+  // the sentinel the trie adds where they were in more than one chunk.
   void MoveTo(std::vector<TrieNode>& nodes, MiningMemoryBudget* budget, uint32_t level) {
+    if (blocks_.empty()) {
+      nodes = std::move(first_);  // its charge goes with it
+      first_ = std::vector<TrieNode>();
+      Release(budget);
+      return;
+    }
     ReserveCharged(nodes, size_ + 1, budget, level);
     PreferHugePages(nodes.data(), nodes.capacity() * sizeof(TrieNode));
     ForRuns(0, size_, [&](const TrieNode* run, size_t count) {
@@ -80,40 +95,43 @@ class GrowingLevel {
   }
   void Release(MiningMemoryBudget* budget) {
     if (budget != nullptr) {
-      const uint64_t small = blocks_.size() < kSmallChunks ? blocks_.size() : kSmallChunks;
-      uint64_t bytes = uint64_t(firstCapacity_) * sizeof(TrieNode);
-      if (small > 1) bytes += (small - 1) * kSmallNodes * sizeof(TrieNode);
-      if (blocks_.size() > kSmallChunks) bytes += (blocks_.size() - kSmallChunks) * kBlockBytes;
+      uint64_t bytes = uint64_t(first_.capacity()) * sizeof(TrieNode);
+      if (!blocks_.empty()) {
+        const uint64_t small = std::min(blocks_.size(), kSmallChunks - 1);
+        bytes += small * kSmallNodes * sizeof(TrieNode);
+        if (blocks_.size() > small) bytes += (blocks_.size() - small) * kBlockBytes;
+      }
       budget->Release(bytes);
     }
+    first_ = std::vector<TrieNode>();
     blocks_.clear();
     chunks_.clear();
-    firstCapacity_ = 0;
     next_ = end_ = nullptr;
     size_ = 0;
   }
 
  private:
-  void Grow(MiningMemoryBudget* budget, uint32_t level) {
-    if (blocks_.size() <= 1 && firstCapacity_ < kSmallNodes) {
-      const size_t grown = std::min(kSmallNodes, std::max<size_t>(16, firstCapacity_ * 3 / 2));
-      if (budget != nullptr) budget->Charge(uint64_t(grown) * sizeof(TrieNode), level);
-      // Uninitialised room: what is never appended is never touched.
-      std::unique_ptr<unsigned char[]> first(new unsigned char[grown * sizeof(TrieNode)]);
-      TrieNode* nodes = reinterpret_cast<TrieNode*>(first.get());
-      if (!chunks_.empty()) std::copy(chunks_[0], next_, nodes);
-      if (budget != nullptr) budget->Release(uint64_t(firstCapacity_) * sizeof(TrieNode));
-      blocks_.clear();
-      blocks_.push_back(std::move(first));
-      chunks_.assign(1, nodes);
-      firstCapacity_ = grown;
-      next_ = nodes + size_;
-      end_ = nodes + grown;
+  // Room for more in the first chunk, or the second chunk once it is full.
+  void GrowFirst(MiningMemoryBudget* budget, uint32_t level) {
+    const size_t capacity = first_.capacity();
+    if (capacity == kSmallNodes) {
+      chunks_.assign(1, first_.data());
+      Grow(budget, level);
       return;
     }
-    const bool small = blocks_.size() < kSmallChunks;
+    // Capped at what a chunk holds (ReserveCharged may give more).
+    const size_t grown = std::min(kSmallNodes, std::max<size_t>(16, capacity + capacity / 2));
+    if (budget != nullptr) budget->Charge(uint64_t(grown) * sizeof(TrieNode), level);
+    first_.reserve(grown);
+    if (budget != nullptr) budget->Release(uint64_t(capacity) * sizeof(TrieNode));
+    chunks_.assign(1, first_.data());
+  }
+  // A chunk after the first (blocks_ holds those).
+  void Grow(MiningMemoryBudget* budget, uint32_t level) {
+    const bool small = blocks_.size() + 1 < kSmallChunks;
     const size_t bytes = small ? kSmallNodes * sizeof(TrieNode) : kBlockBytes;
     if (budget != nullptr) budget->Charge(bytes, level);
+    // Uninitialised room: what is never appended is never touched.
     blocks_.emplace_back(new unsigned char[HugePageRoom(bytes)]);
     TrieNode* nodes = static_cast<TrieNode*>(AlignForHugePages(blocks_.back().get(), bytes));
     PreferHugePages(nodes, bytes);
@@ -122,10 +140,10 @@ class GrowingLevel {
     end_ = nodes + bytes / sizeof(TrieNode);
   }
 
-  std::vector<std::unique_ptr<unsigned char[]>> blocks_;  // each chunk's memory
+  std::vector<TrieNode> first_;                           // chunk 0
+  std::vector<std::unique_ptr<unsigned char[]>> blocks_;  // the chunks after it
   std::vector<TrieNode*> chunks_;                         // where each chunk's nodes start
-  size_t firstCapacity_ = 0;                              // nodes of chunk 0
-  TrieNode* next_ = nullptr;  // where the next node goes in the last chunk
+  TrieNode* next_ = nullptr;  // where the next node goes in the last chunk (from chunk 1 on)
   TrieNode* end_ = nullptr;
   size_t size_ = 0;
 };
