@@ -25,10 +25,13 @@ uint64_t FrequentItemsetList::MemoryBytes() const {
          (longShapes_.capacity() + last_.capacity()) * sizeof(uint32_t);
 }
 
-double FrequentItemsetList::SupportSum() const {
+double FrequentItemsetList::SupportSum(double enough) const {
   double sum = 0.0;
   for (const std::vector<int32_t>& chunk : supports_.chunks) {
-    for (int32_t support : chunk) sum += support;
+    for (int32_t support : chunk) {
+      sum += support;
+      if (sum >= enough) return sum;
+    }
   }
   return sum;
 }

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class FrequentItemsetList {
@@ -28,8 +29,9 @@ class FrequentItemsetList {
   bool Empty() const { return count_ == 0; }
   // The size of the largest itemset held.
   size_t LargestSize() const { return largest_; }
-  // The sum of the supports held (without reading the items).
-  double SupportSum() const;
+  // The sum of the supports held in list order (without reading the items),
+  // or the partial sum once it reaches `enough`.
+  double SupportSum(double enough = std::numeric_limits<double>::infinity()) const;
 
   // Calls visit(items, size, support) for every itemset in arrival order;
   // `items` points to its codes, valid during the call.

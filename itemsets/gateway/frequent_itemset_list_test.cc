@@ -63,6 +63,13 @@ TEST(FrequentItemsetList, ReadsBackWhatArrivedInAnyOrder) {
   for (const auto& set : randomSets) sum += set.second;
   EXPECT_EQ(big.SupportSum(), sum);
   EXPECT_EQ(FrequentItemsetList().SupportSum(), 0.0);
+  // With a bound, the sum in list order up to the first itemset that reaches it.
+  double partial = 0.0;
+  for (const auto& set : randomSets) {
+    partial += set.second;
+    if (partial >= sum / 3) break;
+  }
+  EXPECT_EQ(big.SupportSum(sum / 3), partial);
 
   // A reader tells each itemset's place and the leading items it shares
   // with the one before, also the long ones and past a chunk.

@@ -46,8 +46,10 @@ size_t ItemsetBitsetWalk::BlockRows(size_t itemCount, size_t largest) {
 }
 
 bool ItemsetBitsetWalk::Pays(const FrequentItemsetList& list, size_t rows) {
-  const double contained = list.SupportSum();
   const double words = static_cast<double>(list.Size()) * static_cast<double>((rows + 63) / 64);
+  // The sum only grows: it need not be read further than the bound (on a
+  // dense table the first few itemsets, not millions).
+  const double contained = list.SupportSum(words / 4.0);
   return words <= 4.0 * contained;
 }
 
