@@ -1,24 +1,56 @@
 #include "itemsets/scoring/itemset_bitset_walk.h"
 
+#include <algorithm>
+
 #include "itemsets/scoring/avx2_path.h"
 
 namespace {
 
-// out[w] = a[w] & b[w] for w in [lo, hi).
-void AndWords(uint64_t* out, const uint64_t* a, const uint64_t* b, size_t lo, size_t hi) {
-  for (size_t w = lo; w < hi; ++w) out[w] = a[w] & b[w];
+using Span = ItemsetBitsetWalk::Span;
+
+Span AndWords(uint64_t* out, const uint64_t* a, const uint64_t* b, uint32_t lo, uint32_t hi) {
+  uint32_t first = hi;
+  uint32_t last = lo;
+  for (uint32_t w = lo; w < hi; ++w) {
+    const uint64_t x = a[w] & b[w];
+    out[w - lo] = x;
+    if (x != 0) {
+      first = std::min(first, w);
+      last = w + 1;
+    }
+  }
+  return first < last ? Span{first, last} : Span{0, 0};
 }
 
 #if KORVATH_HAVE_AVX2_PATH
-__attribute__((target("avx2"))) void AndWordsAvx2(uint64_t* out, const uint64_t* a,
-                                                   const uint64_t* b, size_t lo, size_t hi) {
-  size_t w = lo;
+// The non-zero range found four words at a time, then narrowed within the
+// first and last four.
+__attribute__((target("avx2"))) Span AndWordsAvx2(uint64_t* out, const uint64_t* a,
+                                                  const uint64_t* b, uint32_t lo, uint32_t hi) {
+  uint32_t first = hi;
+  uint32_t last = lo;
+  uint32_t w = lo;
   for (; w + 4 <= hi; w += 4) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + w));
-    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + w));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + w), _mm256_and_si256(x, y));
+    const __m256i x = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + w)),
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + w)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (w - lo)), x);
+    if (!_mm256_testz_si256(x, x)) {
+      first = std::min(first, w);
+      last = w + 4;
+    }
   }
-  for (; w < hi; ++w) out[w] = a[w] & b[w];
+  for (; w < hi; ++w) {
+    const uint64_t x = a[w] & b[w];
+    out[w - lo] = x;
+    if (x != 0) {
+      first = std::min(first, w);
+      last = w + 1;
+    }
+  }
+  if (first >= last) return Span{0, 0};
+  while (out[first - lo] == 0) ++first;
+  while (out[last - 1 - lo] == 0) --last;
+  return Span{first, last};
 }
 #endif
 
@@ -62,6 +94,7 @@ void ItemsetBitsetWalk::Load(const RecordRows& rows, const uint32_t* order, size
     itemHi_[item] = 0;
   }
   words_ = (count + 63) / 64;
+  valid_ = 0;
   for (size_t r = 0; r < count; ++r) {
     const uint32_t* codes = rows.Codes(order[r]);
     const size_t length = rows.Length(order[r]);

@@ -62,9 +62,33 @@ class ItemsetBitsetWalk {
   void Run(const FrequentItemsetList& list, const FrequentItemsetList::Reader::Place& place,
            size_t count, size_t firstOrdinal, SameAsPrefix&& sameAsPrefix, Visit&& visit);
 
+  // The walk driven by the caller's reader, one itemset at a time, so that
+  // several walks can share out one list (each a stretch) and keep each
+  // set in a place of their own until it is used. Restart() before the
+  // first itemset of a stretch; then Step() for each itemset the reader
+  // stands on, in list order.
+  void Restart() { valid_ = 0; }
+  // Non-zero words [first, last) of a set.
+  struct Span {
+    uint32_t first;
+    uint32_t last;
+  };
+  struct Rows {
+    const uint64_t* words;  // the set's words [lo, hi): words[0 .. hi - lo)
+    uint32_t lo;
+    uint32_t hi;     // lo == hi: no row of the block has the itemset
+    uint32_t used;   // words of `out` written and to be kept
+  };
+  // The set of the itemset the reader stands on, written to `out` (room for
+  // the block's words), trimmed to its non-zero words.
+  // REQUIRES: as for Run; reader.Next() returned true.
+  Rows Step(const FrequentItemsetList::Reader& reader, uint64_t* out);
+
  private:
-  using WordAnd = void (*)(uint64_t* out, const uint64_t* a, const uint64_t* b, size_t lo,
-                           size_t hi);
+  // out[w - lo] = a[w] & b[w] for w in [lo, hi); returns the first and
+  // past-last non-zero word (0 and 0 when all are zero).
+  using WordAnd = Span (*)(uint64_t* out, const uint64_t* a, const uint64_t* b, uint32_t lo,
+                           uint32_t hi);
 
   // The set of stack level `depth` as level depth - 1's ANDed with `item`'s.
   void Extend(size_t depth, uint32_t item);
@@ -78,6 +102,7 @@ class ItemsetBitsetWalk {
   std::vector<const uint64_t*> level_;  // the set of each stack level (may be a lower one's)
   std::vector<uint32_t> lo_;
   std::vector<uint32_t> hi_;
+  size_t valid_ = 0;   // for Step: the stack levels 1 .. valid_ hold the current prefixes
   WordAnd andWords_;  // four words at a time where AVX2 runs
 };
 
@@ -90,14 +115,30 @@ inline void ItemsetBitsetWalk::Extend(size_t depth, uint32_t item) {
     lo_[depth] = hi_[depth] = 0;
     return;
   }
-  andWords_(out, level_[depth - 1], itemBits_.data() + size_t(item) * maxWords_, lo, hi);
-  uint32_t first = lo;
-  uint32_t last = hi;
-  while (first < last && out[first] == 0) ++first;
-  while (last > first && out[last - 1] == 0) --last;
-  if (first == last) first = last = 0;
-  lo_[depth] = first;
-  hi_[depth] = last;
+  const Span span =
+      andWords_(out + lo, level_[depth - 1], itemBits_.data() + size_t(item) * maxWords_, lo, hi);
+  lo_[depth] = span.first;
+  hi_[depth] = span.last;
+}
+
+inline ItemsetBitsetWalk::Rows ItemsetBitsetWalk::Step(const FrequentItemsetList::Reader& reader,
+                                                       uint64_t* out) {
+  const size_t size = reader.Size();
+  const uint32_t* items = reader.Items();
+  // The last itemset's own set went to its caller, not to the stack: a
+  // prefix it is of is made again.
+  for (size_t depth = std::min(reader.Shared(), valid_) + 1; depth < size; ++depth) {
+    Extend(depth, items[depth - 1]);
+  }
+  valid_ = size - 1;
+  const uint32_t item = items[size - 1];
+  const uint32_t lo = std::max(lo_[size - 1], itemLo_[item]);
+  const uint32_t hi = std::min(hi_[size - 1], itemHi_[item]);
+  if (lo >= hi) return Rows{out, 0, 0, 0};
+  const Span span =
+      andWords_(out, level_[size - 1], itemBits_.data() + size_t(item) * maxWords_, lo, hi);
+  if (span.first == span.last) return Rows{out, 0, 0, 0};
+  return Rows{out + (span.first - lo), span.first, span.last, span.last - lo};
 }
 
 template <class SameAsPrefix, class Visit>
