@@ -42,28 +42,31 @@ __attribute__((target("avx2"))) void AddTermToRowsAvx2(double* sums, const uint6
 }
 
 // Per word, its 64 sums in two halves of 32, eight registers each, held
-// while every set of the batch adds its term under its bits.
-__attribute__((target("avx2"))) void FlushAvx2(double* sums, const uint64_t* bits, size_t stride,
-                                                const uint32_t* lo, const uint32_t* hi,
-                                                const double* terms, size_t count) {
-  uint32_t first = UINT32_MAX;
-  uint32_t last = 0;
+// while every set adds its term under its bits.
+__attribute__((target("avx2"))) void AddTermsToRowsAvx2(double* sums, const uint64_t* const* words,
+                                                         const uint32_t* lo, const uint32_t* hi,
+                                                         const double* terms, size_t count,
+                                                         uint32_t first, uint32_t last) {
+  uint32_t from = UINT32_MAX;
+  uint32_t to = 0;
   for (size_t k = 0; k < count; ++k) {
-    first = std::min(first, lo[k]);
-    last = std::max(last, hi[k]);
+    from = std::min(from, lo[k]);
+    to = std::max(to, hi[k]);
   }
+  from = std::max(from, first);
+  to = std::min(to, last);
   const __m256d zero = _mm256_setzero_pd();
   const __m256i shifts = _mm256_set_epi64x(0, 1, 2, 3);
-  for (uint32_t w = first; w < last; ++w) {
-    uint64_t x[RowTermBatch::kItemsets];
+  for (uint32_t w = from; w < to; ++w) {
+    uint64_t x[kRowTermSets];
     uint64_t any = 0;
     for (size_t k = 0; k < count; ++k) {
-      x[k] = w >= lo[k] && w < hi[k] ? bits[k * stride + w] : 0;
+      x[k] = w >= lo[k] && w < hi[k] ? words[k][w - lo[k]] : 0;
       any |= x[k];
     }
     if (any == 0) continue;
     for (size_t half = 0; half < 2; ++half) {
-      double* at = sums + 64 * w + 32 * half;
+      double* at = sums + 64 * size_t(w) + 32 * half;
       __m256d acc[8];
       for (size_t q = 0; q < 8; ++q) acc[q] = _mm256_loadu_pd(at + 4 * q);
       for (size_t k = 0; k < count; ++k) {
@@ -86,39 +89,54 @@ __attribute__((target("avx2"))) void FlushAvx2(double* sums, const uint64_t* bit
 }  // namespace
 #endif
 
-namespace {
-
-void FlushOneByOne(double* sums, const uint64_t* bits, size_t stride, const uint32_t* lo,
-                   const uint32_t* hi, const double* terms, size_t count) {
-  for (size_t k = 0; k < count; ++k) AddTermToRows(sums, bits + k * stride, lo[k], hi[k], terms[k]);
-}
-
-}  // namespace
-
 RowTermBatch::RowTermBatch(size_t maxWords)
-    : maxWords_(maxWords), bits_(kItemsets * maxWords, 0), flush_(FlushOneByOne) {
-#if KORVATH_HAVE_AVX2_PATH
-  if (ProcessorRunsAvx2()) flush_ = FlushAvx2;
-#endif
-}
+    : maxWords_(maxWords), bits_(kItemsets * maxWords, 0), add_(FastestRowTermSetsAdder()) {}
 
 void RowTermBatch::Start(double* sums) {
   sums_ = sums;
   count_ = 0;
+  used_ = 0;
 }
 
 void RowTermBatch::Add(const uint64_t* words, size_t lo, size_t hi, double term) {
   if (lo >= hi) return;
-  std::memcpy(bits_.data() + count_ * maxWords_ + lo, words + lo, (hi - lo) * sizeof(uint64_t));
-  lo_[count_] = static_cast<uint32_t>(lo);
-  hi_[count_] = static_cast<uint32_t>(hi);
+  std::memcpy(Room(), words + lo, (hi - lo) * sizeof(uint64_t));
+  Take(0, static_cast<uint32_t>(lo), static_cast<uint32_t>(hi), term);
+}
+
+void RowTermBatch::Take(size_t skip, uint32_t lo, uint32_t hi, double term) {
+  words_[count_] = Room() + skip;
+  lo_[count_] = lo;
+  hi_[count_] = hi;
   terms_[count_] = term;
+  used_ += skip + (hi - lo);
   if (++count_ == kItemsets) Finish();
 }
 
 void RowTermBatch::Finish() {
-  if (count_ != 0) flush_(sums_, bits_.data(), maxWords_, lo_, hi_, terms_, count_);
+  if (count_ != 0) add_(sums_, words_, lo_, hi_, terms_, count_, 0, UINT32_MAX);
   count_ = 0;
+  used_ = 0;
+}
+
+void AddTermsToRows(double* sums, const uint64_t* const* words, const uint32_t* lo,
+                    const uint32_t* hi, const double* terms, size_t count, uint32_t first,
+                    uint32_t last) {
+  for (size_t k = 0; k < count; ++k) {
+    const uint32_t from = std::max(lo[k], first);
+    const uint32_t to = std::min(hi[k], last);
+    for (uint32_t w = from; w < to; ++w) {
+      double* at = sums + 64 * size_t(w);
+      for (uint64_t x = words[k][w - lo[k]]; x != 0; x &= x - 1) at[__builtin_ctzll(x)] += terms[k];
+    }
+  }
+}
+
+RowTermSetsAdder FastestRowTermSetsAdder() {
+#if KORVATH_HAVE_AVX2_PATH
+  if (ProcessorRunsAvx2()) return AddTermsToRowsAvx2;
+#endif
+  return AddTermsToRows;
 }
 
 RowTermAdder FastestRowTermAdder() {

@@ -21,13 +21,29 @@ RowTermAdder FastestRowTermAdder();
 // The one-row-at-a-time adder, for any processor.
 void AddTermToRows(double* sums, const uint64_t* words, size_t lo, size_t hi, double term);
 
+// The terms of up to kRowTermSets sets added at once, in order k = 0, 1,
+// ..., count - 1, to the rows of words [first, last) only (so that workers
+// can share out the words of one batch): set k's words [lo[k], hi[k]) are
+// words[k][0 .. hi[k] - lo[k]), the rest zero. Each word's 64 sums are
+// loaded and stored once per call. REQUIRES: count <= kRowTermSets; as for
+// RowTermAdder.
+constexpr size_t kRowTermSets = 8;
+using RowTermSetsAdder = void (*)(double* sums, const uint64_t* const* words, const uint32_t* lo,
+                                  const uint32_t* hi, const double* terms, size_t count,
+                                  uint32_t first, uint32_t last);
+RowTermSetsAdder FastestRowTermSetsAdder();
+// The one-row-at-a-time form, for any processor.
+void AddTermsToRows(double* sums, const uint64_t* const* words, const uint32_t* lo,
+                    const uint32_t* hi, const double* terms, size_t count, uint32_t first,
+                    uint32_t last);
+
 // The terms of several itemsets added at once: each word of rows is
 // loaded and stored once per batch, not once per itemset, and its rows
 // still get the terms in the order they were taken (the same bits as one
 // adder call per itemset).
 class RowTermBatch {
  public:
-  static constexpr size_t kItemsets = 8;
+  static constexpr size_t kItemsets = kRowTermSets;
 
   // Room for sets of up to maxWords words; all allocation is done here.
   explicit RowTermBatch(size_t maxWords);
@@ -37,21 +53,25 @@ class RowTermBatch {
   // Takes one itemset's set words[lo..hi) (copied) and term; adds the batch
   // once it is full. REQUIRES: hi <= maxWords; as for RowTermAdder.
   void Add(const uint64_t* words, size_t lo, size_t hi, double term);
+  // Where a set may be written in place, saving the copy: room for
+  // maxWords words, valid until the next Take, Add or Finish.
+  uint64_t* Room() { return bits_.data() + used_; }
+  // Takes the set of words [lo, hi) written as room[0 .. hi - lo), room
+  // being Room() + skip (the words [0, skip) of Room() are left unused).
+  // REQUIRES: lo < hi <= maxWords; skip + hi - lo <= maxWords.
+  void Take(size_t skip, uint32_t lo, uint32_t hi, double term);
   // Adds what is taken and not added yet; call before reading the sums.
   void Finish();
-
-  // Adds count (<= kItemsets) sets, set k being bits[k * stride + w] for w
-  // in [lo[k], hi[k]), with terms[k], in order k = 0, 1, ...
-  using Flush = void (*)(double* sums, const uint64_t* bits, size_t stride, const uint32_t* lo,
-                         const uint32_t* hi, const double* terms, size_t count);
 
  private:
   size_t maxWords_;
   double* sums_ = nullptr;
-  std::vector<uint64_t> bits_;  // kItemsets x maxWords_
+  std::vector<uint64_t> bits_;  // kItemsets x maxWords_, the sets back to back
+  size_t used_ = 0;
+  const uint64_t* words_[kItemsets] = {};
   uint32_t lo_[kItemsets] = {};
   uint32_t hi_[kItemsets] = {};
   double terms_[kItemsets] = {};
   size_t count_ = 0;
-  Flush flush_;  // AVX2 where the processor has it
+  RowTermSetsAdder add_;  // AVX2 where the processor has it
 };

@@ -72,4 +72,36 @@ TEST(RowTermAddsTest, ABatchGivesTheBitsOfOneCallPerSet) {
   EXPECT_TRUE(SameBits(sums, expected));
 }
 
+// Sets of every count up to kRowTermSets, each added by both set adders
+// over words cut into ranges (as workers share them out), against one
+// call per set over all words.
+TEST(RowTermAddsTest, TheSetAddersOverCutWordsGiveTheBitsOfOneCallPerSet) {
+  const size_t words = 7;
+  for (RowTermSetsAdder add : {&AddTermsToRows, FastestRowTermSetsAdder()}) {
+    std::mt19937_64 random(11);
+    std::vector<double> sums(64 * words, 0.0);
+    std::vector<double> expected(64 * words, 0.0);
+    for (int call = 0; call < 400; ++call) {
+      const size_t count = 1 + call % kRowTermSets;
+      std::vector<RandomSet> sets;
+      for (size_t k = 0; k < count; ++k) sets.emplace_back(random, words);
+      const uint64_t* from[kRowTermSets];
+      uint32_t lo[kRowTermSets];
+      uint32_t hi[kRowTermSets];
+      double terms[kRowTermSets];
+      for (size_t k = 0; k < count; ++k) {
+        from[k] = sets[k].bits.data() + sets[k].lo;
+        lo[k] = static_cast<uint32_t>(sets[k].lo);
+        hi[k] = static_cast<uint32_t>(sets[k].hi);
+        terms[k] = sets[k].term;
+        AddTermToRows(expected.data(), sets[k].bits.data(), sets[k].lo, sets[k].hi, sets[k].term);
+      }
+      const uint32_t cut = static_cast<uint32_t>(random() % (words + 1));
+      add(sums.data(), from, lo, hi, terms, count, 0, cut);
+      add(sums.data(), from, lo, hi, terms, count, cut, static_cast<uint32_t>(words));
+    }
+    EXPECT_TRUE(SameBits(sums, expected));
+  }
+}
+
 }  // namespace
