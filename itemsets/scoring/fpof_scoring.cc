@@ -1,6 +1,5 @@
 #include "itemsets/scoring/fpof_scoring.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "itemsets/mining/apriori_miner.h"
@@ -11,7 +10,7 @@
 #include "itemsets/scoring/itemset_trace.h"
 #include "itemsets/scoring/record_rows.h"
 #include "itemsets/scoring/row_parts.h"
-#include "itemsets/scoring/row_term_adds.h"
+#include "itemsets/scoring/row_term_sums.h"
 #include "core/flag_most_extreme.h"
 
 namespace {
@@ -37,38 +36,6 @@ void ScoreAndTrace(RunLog& log, const TessarAprioriDataProvider& provider,
       log.Printf("Frequent Itemset Found. FPOF: %f\n", score);
     } else {
       log.Printf("Frequent Itemset Not Found.\n");
-    }
-  });
-}
-
-// sums[row] = 0.0 plus terms[support] of every itemset the row contains,
-// in list order, by bit sets over blocks of rows.
-void SumByBitsets(const FrequentItemsetList& itemsets, const RecordRows& rows,
-                  const double* terms, int threads, double* sums) {
-  const size_t largest = itemsets.LargestSize();
-  const size_t blockRows = ItemsetBitsetWalk::BlockRows(rows.ItemCount(), largest);
-  const size_t parts = RowPartCount(threads, rows.RowCount(), kRowRun);
-  ForEachRowPart(parts, [&](size_t part) {
-    const std::vector<uint32_t> mine = RowsOfPart(part, parts, rows.RowCount());
-    const size_t most = std::min(blockRows, mine.size());
-    ItemsetBitsetWalk walk(rows.ItemCount(), largest, most);
-    // Whole words of rows: the adder may touch every row of a word.
-    std::vector<double> block((most + 63) / 64 * 64);
-    RowTermBatch batch((most + 63) / 64);
-    for (size_t start = 0; start < mine.size(); start += blockRows) {
-      const size_t size = std::min(blockRows, mine.size() - start);
-      walk.Load(rows, mine.data() + start, size);
-      std::fill(block.begin(), block.end(), 0.0);
-      batch.Start(block.data());
-      walk.Run(
-          itemsets, [](size_t) { return false; },
-          [&](size_t, size_t, int32_t support, const uint64_t* words, size_t lo, size_t hi) {
-            // Each row's terms arrive one at a time in list order: the sums
-            // come out bit for bit those of the literal test.
-            batch.Add(words, lo, hi, terms[support]);
-          });
-      batch.Finish();
-      for (size_t i = 0; i < size; ++i) sums[mine[start + i]] = block[i];
     }
   });
 }
@@ -133,7 +100,7 @@ bool ScoreFPOF(ScoreResult& result, TessarAprioriDataProvider& provider, double 
     for (size_t s = 0; s < terms.size(); ++s) terms[s] = static_cast<double>(s) / records;
     std::vector<double> sums(rows.RowCount(), 0.0);
     if (bitsets) {
-      SumByBitsets(itemsets, rows, terms.data(), result.threads, sums.data());
+      SumRowTerms(itemsets, rows, terms.data(), result.threads, sums.data());
     } else {
       SumByTrie(*miner.GetTrie(), rows, terms.data(), result.threads, sums.data());
     }
