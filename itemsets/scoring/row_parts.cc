@@ -21,6 +21,21 @@ std::vector<uint32_t> RowsOfPart(size_t part, size_t parts, size_t rows) {
   return mine;
 }
 
+std::vector<uint32_t> RowsOfPartBackAndForth(size_t part, size_t parts, size_t rows,
+                                             size_t runsEach) {
+  std::vector<uint32_t> mine;
+  const size_t runs = parts * runsEach;
+  for (size_t run = 0; run < runs; ++run) {
+    const size_t lap = run / parts;
+    const size_t at = run % parts;
+    if ((lap % 2 == 0 ? at : parts - 1 - at) != part) continue;
+    for (size_t row = rows * run / runs; row < rows * (run + 1) / runs; ++row) {
+      mine.push_back(static_cast<uint32_t>(row));
+    }
+  }
+  return mine;
+}
+
 void ForEachRowPart(size_t parts, const std::function<void(size_t part)>& work) {
   std::vector<std::exception_ptr> failures(parts);
   auto run = [&](size_t part) {

@@ -23,6 +23,15 @@ constexpr size_t kRowRun = 256;
 // ascending order.
 std::vector<uint32_t> RowsOfPart(size_t part, size_t parts, size_t rows);
 
+// The rows of part `part` of `parts` when the rows are cut into
+// parts x runsEach runs of (nearly) equal length, dealt out back and forth
+// (0, 1, ..., parts - 1, parts - 1, ..., 0, 0, 1, ...), in ascending
+// order. Long runs keep an itemset's rows in fewer parts than short ones
+// do (less work per part), and dealing back and forth evens out rows
+// that grow lighter towards the end. REQUIRES: runsEach >= 1.
+std::vector<uint32_t> RowsOfPartBackAndForth(size_t part, size_t parts, size_t rows,
+                                             size_t runsEach);
+
 // Calls work(part) for part = 0 .. parts - 1: the first on the calling
 // thread, the others each on a thread of its own (on the calling thread
 // too when no thread can be started), and returns when all are done. An

@@ -47,4 +47,34 @@ TEST(RowPartsTest, EveryRowIsInExactlyOnePartAndAFailureComesBack) {
                std::runtime_error);
 }
 
+// Long runs dealt back and forth: every row in exactly one part, in
+// ascending order, part p holding runs p, 2 parts - 1 - p, 2 parts + p, ...
+TEST(RowPartsTest, BackAndForthDealsEachRunOfRowsToOnePart) {
+  for (const size_t rows : {size_t{0}, size_t{5}, size_t{1001}}) {
+    for (const size_t parts : {size_t{1}, size_t{3}, size_t{4}}) {
+      const size_t runsEach = 4;
+      const size_t runs = parts * runsEach;
+      std::vector<size_t> partOf(rows, 99);
+      for (size_t part = 0; part < parts; ++part) {
+        const std::vector<uint32_t> mine = RowsOfPartBackAndForth(part, parts, rows, runsEach);
+        for (size_t i = 0; i < mine.size(); ++i) {
+          if (i > 0) {
+            EXPECT_LT(mine[i - 1], mine[i]);
+          }
+          EXPECT_EQ(partOf[mine[i]], 99u) << "row " << mine[i] << " twice";
+          partOf[mine[i]] = part;
+        }
+      }
+      for (size_t row = 0; row < rows; ++row) {
+        // The run of the row, from the cut points rows * run / runs.
+        size_t run = 0;
+        while (rows * (run + 1) / runs <= row) ++run;
+        const size_t lap = run / parts;
+        const size_t expected = lap % 2 == 0 ? run % parts : parts - 1 - run % parts;
+        ASSERT_EQ(partOf[row], expected) << rows << " rows, " << parts << " parts, row " << row;
+      }
+    }
+  }
+}
+
 }  // namespace

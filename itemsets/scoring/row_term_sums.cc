@@ -7,13 +7,23 @@
 #include "itemsets/scoring/row_parts.h"
 #include "itemsets/scoring/row_term_adds.h"
 
+namespace {
+
+// Four long runs of rows a part: at mushroom 407 on four threads the
+// slowest part needs 7 % less time and all parts 12 % less than with
+// every fourth run of kRowRun rows.
+constexpr size_t kRunsPerPart = 4;
+
+}  // namespace
+
 void SumRowTerms(const FrequentItemsetList& list, const RecordRows& rows, const double* terms,
                  int threads, double* sums) {
   const size_t largest = list.LargestSize();
   const size_t blockRows = ItemsetBitsetWalk::BlockRows(rows.ItemCount(), largest);
   const size_t parts = RowPartCount(threads, rows.RowCount(), kRowRun);
   ForEachRowPart(parts, [&](size_t part) {
-    const std::vector<uint32_t> mine = RowsOfPart(part, parts, rows.RowCount());
+    const std::vector<uint32_t> mine =
+        RowsOfPartBackAndForth(part, parts, rows.RowCount(), kRunsPerPart);
     const size_t most = std::min(blockRows, mine.size());
     const size_t words = (most + 63) / 64;
     ItemsetBitsetWalk walk(rows.ItemCount(), largest, most);

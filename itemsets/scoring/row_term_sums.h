@@ -2,7 +2,8 @@
 // row (record_rows.h) contains, added in list order, by bit sets over
 // blocks of rows (itemset_bitset_walk.h), on worker threads.
 //
-// The rows are cut into parts (row_parts.h), one per thread, each walking
+// The rows are cut into parts (row_parts.h: long runs dealt back and
+// forth), one per thread, each walking
 // the whole list over its own rows into its own sums; a set is written
 // straight into the batch that adds its term (row_term_adds.h). Every
 // row's terms arrive one at a time in list order: the sums have the same
