@@ -75,6 +75,11 @@ __attribute__((target("avx2"))) void AddTermsToRowsAvx2(double* sums, const uint
         const uint64_t part = half == 0 ? x[k] << 32 : x[k] & 0xFFFFFFFF00000000ull;
         if (part == 0) continue;
         const __m256d term = _mm256_set1_pd(terms[k]);
+        if (part == 0xFFFFFFFF00000000ull) {
+          // Every row of the half: no mask to make.
+          for (size_t q = 0; q < 8; ++q) acc[q] = _mm256_add_pd(acc[q], term);
+          continue;
+        }
         __m256i sign = _mm256_sllv_epi64(_mm256_set1_epi64x(static_cast<long long>(part)), shifts);
         for (size_t q = 8; q-- > 0;) {
           acc[q] = _mm256_add_pd(acc[q], _mm256_blendv_pd(zero, term, _mm256_castsi256_pd(sign)));
