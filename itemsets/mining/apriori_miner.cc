@@ -167,7 +167,9 @@ uint64_t AprioriMiner::SuggestedThreshold() const {
 }
 
 bool AprioriMiner::PreferBitsets() const {
-  if (counting_ != Counting::kChoose) return counting_ != Counting::kScan;
+  if (counting_ != Counting::kChoose) {
+    return counting_ == Counting::kBitsets || counting_ == Counting::kLevelPairs;
+  }
   if (bitsets_) return true;
   // Building the bitsets must not cost much more than the store itself.
   const uint64_t bytes = TransactionBitsets::BytesFor(transactionCounts, trie->LevelSize(1));
@@ -193,6 +195,17 @@ bool AprioriMiner::MakeLevel(uint32_t k) {
   if (trie->Depth() != k || trie->LevelCount() != k) return false;
   if (grownAhead_) return CountCandidates(*trie, k) > 0;
   const bool bitsets = PreferBitsets();
+  if (!bitsets && k == 2 &&
+      (counting_ == Counting::kChoose || counting_ == Counting::kFromStore)) {
+    try {
+      GrowLevelsDepthFirst(*trie, transactionCounts, threshold_, &budget_, interruption_);
+      grownAhead_ = true;
+      return MakeLevel(k);
+    } catch (const MiningMemoryExhausted&) {
+      // Level by level below, by scanning: the first level that does not
+      // fit is named.
+    }
+  }
   if (!bitsets) {
     LogCounting('S');
     // A block of candidates at a time, bounded by the level below (at
@@ -238,6 +251,10 @@ void AprioriMiner::LogCounting(char way) {
 void AprioriMiner::CountPairs(IAprioriDataProvider& provider) {
   ItemSet transaction;
   std::vector<uint32_t> codes;
+  // The frequent items' supports count their codes in all transactions.
+  uint64_t codeCount = 0;
+  for (size_t item = 0; item < trie->LevelSize(1); ++item) codeCount += trie->Node(1, item).counter;
+  transactionCounts.Reserve(codeCount, trie->RootCounter(), trie->LevelSize(1));
   while (provider.NextTransaction(transaction) != 0) {
     provider.RecodeTransaction(transaction, codes);
     // Fewer than two frequent items: no candidate of any size from 2 on.

@@ -6,12 +6,13 @@
 // The provider is read twice: once for the single items, once at level 2,
 // where the distinct recoded transactions with at least two frequent items
 // are kept with their multiplicities; the later levels count from those.
-// The levels from 3 on are made one of two ways, whichever the data suit:
-// where per-item transaction bitsets cost little next to the transactions
-// (dense data), every level is grown at once, depth first, holding only
-// frequent itemsets (depth_first_growth.h); otherwise each level's
-// candidates are made, counted by scanning those transactions through the
-// trie and pruned. The trie, the progress lines and the export are the
+// The levels from 3 on are grown at once, depth first, holding only
+// frequent itemsets (depth_first_growth.h): where per-item transaction
+// bitsets cost little next to the transactions (dense data), from those;
+// otherwise from the stored transactions, item by item. Where that does
+// not fit, level by level: from the bitsets, or by making each level's
+// candidates, counting them by scanning those transactions through the
+// trie and pruning them. The trie, the progress lines and the export are the
 // same either way: they depend on which itemsets are frequent and on
 // whether a level had candidates, not on how the supports were found.
 //
@@ -74,8 +75,9 @@ class AprioriMiner {
  private:
   // How the levels from 3 on are counted: chosen per level, or always one
   // way (tests force each through apriori_miner_testing.h): by scanning,
-  // by bitsets depth first, by bitsets level by level.
-  enum class Counting { kChoose, kScan, kBitsets, kLevelPairs };
+  // by bitsets depth first, by bitsets level by level, depth first from the
+  // store (scanning where that does not fit).
+  enum class Counting { kChoose, kScan, kBitsets, kLevelPairs, kFromStore };
   friend class AprioriMinerTesting;
 
   void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));

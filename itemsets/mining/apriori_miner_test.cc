@@ -88,10 +88,13 @@ TEST(AprioriMinerTest, DistinctTransactionsCarryTheirMultiplicity) {
   ASSERT_EQ(counts.Size(), 3u);
   const std::vector<std::vector<uint32_t>> codes = {{0, 1, 2}, {0, 2}, {1, 2}};
   const uint32_t multiplicities[] = {3, 1, 1};
-  for (size_t e = 0; e < 3; ++e) {
-    EXPECT_EQ(std::vector<uint32_t>(counts.Codes(e), counts.Codes(e) + counts.Length(e)), codes[e]);
-    EXPECT_EQ(counts.Multiplicity(e), multiplicities[e]);
-  }
+  size_t e = 0;
+  counts.ForEach([&](const uint32_t* entry, size_t length, uint32_t multiplicity) {
+    ASSERT_LT(e, 3u);
+    EXPECT_EQ(std::vector<uint32_t>(entry, entry + length), codes[e]);
+    EXPECT_EQ(multiplicity, multiplicities[e]);
+    ++e;
+  });
   EXPECT_EQ(miner.GetTrie()->Depth(), 3u);
   EXPECT_EQ(miner.GetTrie()->RootCounter(), 6u);
 }
@@ -294,10 +297,16 @@ TEST(AprioriMinerTest, DepthFirstGrowthPastItsBudgetFallsBackToLevelByLevel) {
   const std::string chosen = refusal(AprioriMinerTesting::Counting::kChoose);
   EXPECT_NE(chosen.find("needs more than the memory budget of 1 MiB at level "), std::string::npos);
   EXPECT_EQ(chosen, refusal(AprioriMinerTesting::Counting::kLevelPairs));
+  // Grown from the store (sparse data), the fallback is scanning, level by
+  // level, which names the level as a run forced to scan does.
+  const std::string scanned = refusal(AprioriMinerTesting::Counting::kScan);
+  EXPECT_NE(scanned.find("needs more than the memory budget of 1 MiB at level "), std::string::npos);
+  EXPECT_EQ(scanned, refusal(AprioriMinerTesting::Counting::kFromStore));
 
-  // With room, both ways give every subset of every row.
-  for (auto counting : {AprioriMinerTesting::Counting::kChoose,
-                        AprioriMinerTesting::Counting::kLevelPairs}) {
+  // With room, every way gives every subset of every row.
+  for (auto counting :
+       {AprioriMinerTesting::Counting::kChoose, AprioriMinerTesting::Counting::kLevelPairs,
+        AprioriMinerTesting::Counting::kFromStore}) {
     TestTransactionProvider provider(rows, false);
     AprioriMiner miner(nullptr, uint64_t{64} << 20);
     AprioriMinerTesting::ForceCounting(miner, counting);

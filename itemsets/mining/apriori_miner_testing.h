@@ -17,6 +17,7 @@ class AprioriMinerTesting {
   static void ForceBlockCandidates(AprioriMiner& miner, uint64_t candidates) {
     miner.blockCandidates_ = candidates;
   }
-  // One letter per level from 3 on, in order: 'S' scan, 'B' bitsets.
+  // One letter per level from 3 on, in order: 'S' scan, 'B' bitsets or
+  // depth first from the store.
   static const char* CountingLog(const AprioriMiner& miner) { return miner.countingLog_; }
 };

@@ -10,6 +10,8 @@
 #include "core/huge_pages.h"
 #include "core/worker_threads.h"
 #include "itemsets/mining/bit_extraction.h"
+#include "itemsets/mining/candidate_generation.h"
+#include "itemsets/mining/item_buckets.h"
 
 namespace {
 
@@ -394,6 +396,108 @@ void GrowAllPlain(Growth& growth, const TransactionBitsets& bitsets, Interruptio
   GrowAll<SoftBitExtract, GrowClassPlain>(growth, bitsets, interruption);
 }
 
+// Sparse data: the class at depth 0 for item a made from the stored
+// transactions that hold a with a later item (taken from the buckets), its
+// bits the positions of those transactions (m bits for multiplicity m), so
+// that no whole bitset per item is ever held. `member` maps an item to its
+// place among a's pairs (kNoMember elsewhere, as it is left). Returns the
+// sets' stride.
+constexpr uint32_t kNoMember = UINT32_MAX;
+
+size_t PackPairsFromStore(Growth& growth, ItemBuckets& buckets, std::vector<uint32_t>& member,
+                          size_t a, size_t begin, size_t end) {
+  ItemsetTrie& trie = growth.trie;
+  const size_t count = end - begin;
+  // a's support bounds the bits; the rows close up to the bits used after.
+  const size_t room = (size_t(trie.Node(1, a).counter) + 63) / 64;
+  Class& top = growth.Make(0, count, room, 3);
+  uint64_t* const sets = top.sets.data();
+  std::fill(sets, sets + count * room, uint64_t{0});
+  for (size_t c = begin; c < end; ++c) {
+    top.items[c - begin] = trie.Node(2, c).item;
+    member[trie.Node(2, c).item] = static_cast<uint32_t>(c - begin);
+  }
+  size_t bit = 0;
+  buckets.Take(static_cast<uint32_t>(a),
+               [&](const uint32_t* later, size_t length, uint32_t multiplicity) {
+                 for (size_t q = 0; q < length; ++q) {
+                   const uint32_t r = member[later[q]];
+                   if (r == kNoMember) continue;
+                   uint64_t* row = sets + size_t(r) * room;
+                   for (size_t b = bit; b < bit + multiplicity; ++b) {
+                     row[b / 64] |= uint64_t{1} << (b % 64);
+                   }
+                 }
+                 bit += multiplicity;
+               });
+  for (size_t c = begin; c < end; ++c) member[trie.Node(2, c).item] = kNoMember;
+  const size_t stride = (bit + 63) / 64;
+  if (stride < room) {
+    for (size_t r = 1; r < count; ++r) {
+      std::copy(sets + r * room, sets + r * room + stride, sets + r * stride);
+    }
+  }
+  return stride;
+}
+
+// Room at once for the first levels grown, each for as many nodes as level
+// 3 has candidates, where that fits in half of what the budget has left:
+// grown by moves, the levels' freed blocks stay resident, which on sparse
+// data costs more than the levels themselves; room never used is never
+// touched (the trie gives it back as it adopts each level).
+constexpr size_t kLevelsReserved = 6;
+
+void ReserveLevels(Growth& growth) {
+  const uint64_t limit = growth.budget != nullptr ? growth.budget->Limit() : UINT64_MAX;
+  const uint64_t inUse = growth.budget != nullptr ? growth.budget->InUse() : 0;
+  const uint64_t share = (limit - std::min(limit, inUse)) / 2 / kLevelsReserved / sizeof(TrieNode);
+  const uint64_t nodes = std::min(CandidateBound(growth.trie, 2), share);
+  for (size_t h = 0; h < kLevelsReserved && h < growth.levels.size(); ++h) {
+    ReserveCharged(growth.levels[h], static_cast<size_t>(nodes), growth.budget,
+                   static_cast<uint32_t>(h + 3));
+  }
+}
+
+template <GrowFunction Grow>
+__attribute__((always_inline)) inline void GrowAllFromStore(
+    Growth& growth, const TransactionMultiset& transactions, double threshold,
+    Interruption* interruption) {
+  ItemsetTrie& trie = growth.trie;
+  const size_t items = trie.LevelSize(1);
+  ItemBuckets buckets(transactions, items, growth.budget, 3);
+  struct Members {
+    MiningMemoryBudget* budget;
+    std::vector<uint32_t> of;
+    ~Members() { ReleaseCharged(of, budget); }
+  } member{growth.budget, {}};
+  ReserveCharged(member.of, items, growth.budget, 3);
+  member.of.assign(items, kNoMember);
+  ReserveLevels(growth);
+  for (size_t a = 0; a < items; ++a) {
+    const size_t begin = trie.Node(1, a).firstChild;
+    const size_t end = trie.Node(1, a + 1).firstChild;
+    if (end - begin < 2) {
+      if (end > begin) trie.Node(2, begin).firstChild = static_cast<uint32_t>(growth.Size(3));
+      buckets.Pass(static_cast<uint32_t>(a));
+      continue;
+    }
+    CheckInterruption(interruption);
+    const size_t stride = PackPairsFromStore(growth, buckets, member.of, a, begin, end);
+    Grow(growth, threshold, 0, 2, begin, end - begin, stride);
+  }
+}
+
+__attribute__((target("popcnt"))) void GrowAllFromStoreHard(
+    Growth& growth, const TransactionMultiset& transactions, double threshold,
+    Interruption* interruption) {
+  GrowAllFromStore<GrowClassHard>(growth, transactions, threshold, interruption);
+}
+
+void GrowAllFromStorePlain(Growth& growth, const TransactionMultiset& transactions,
+                           double threshold, Interruption* interruption) {
+  GrowAllFromStore<GrowClassPlain>(growth, transactions, threshold, interruption);
+}
+
 // Threads: the subtree of each level-2 node (a unit) grows on its own.
 // Workers take the units in order from a shared counter, each appending to
 // its own levels and noting after each unit where its levels end; the
@@ -613,5 +717,25 @@ uint32_t GrowLevelsDepthFirst(ItemsetTrie& trie, const TransactionBitsets& bitse
     throw;
   }
   growth.AdoptLevels();
+  return trie.LevelCount();
+}
+
+uint32_t GrowLevelsDepthFirst(ItemsetTrie& trie, const TransactionMultiset& transactions,
+                              double threshold, MiningMemoryBudget* budget,
+                              Interruption* interruption) {
+  Growth growth(trie, budget);
+  try {
+    if (HasBitExtraction()) {
+      GrowAllFromStoreHard(growth, transactions, threshold, interruption);
+    } else {
+      GrowAllFromStorePlain(growth, transactions, threshold, interruption);
+    }
+  } catch (...) {
+    for (size_t i = 0; i <= trie.LevelSize(2); ++i) trie.Node(2, i).firstChild = 0;
+    throw;
+  }
+  for (uint32_t level = 3; level - 3 < growth.levels.size() && growth.Size(level) > 0; ++level) {
+    trie.AdoptLevel(growth.levels[level - 3], level);
+  }
   return trie.LevelCount();
 }

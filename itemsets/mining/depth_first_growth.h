@@ -21,6 +21,7 @@
 #include "core/interruption.h"
 #include "itemsets/mining/itemset_trie.h"
 #include "itemsets/mining/mining_memory_budget.h"
+#include "itemsets/mining/transaction_multiset.h"
 #include "itemsets/mining/vertical_counting.h"
 
 // Appends levels 3 and on (every frequent itemset of 3 items or more) and
@@ -38,3 +39,12 @@
 uint32_t GrowLevelsDepthFirst(ItemsetTrie& trie, const TransactionBitsets& bitsets,
                               double threshold, MiningMemoryBudget* budget,
                               Interruption* interruption, int threads = 1);
+
+// The same growth for sparse data, its first classes made from the stored
+// transactions (item_buckets.h) instead of whole bitsets per item, which
+// there take many times the store; on one thread.
+// REQUIRES: trie.LevelCount() == 2; the codes of `transactions` are below
+// the trie's level-1 size.
+uint32_t GrowLevelsDepthFirst(ItemsetTrie& trie, const TransactionMultiset& transactions,
+                              double threshold, MiningMemoryBudget* budget,
+                              Interruption* interruption);

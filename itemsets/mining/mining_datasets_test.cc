@@ -145,9 +145,9 @@ void MineAndCheck(const Expected& e) {
   if (e.sumSquaredSupports != 0) {
     EXPECT_EQ(sumOverRecords, e.sumSquaredSupports) << e.file;
   }
-  // On threads: the very itemsets, in the same order (the dense files: the
-  // sparse ones are scanned, which takes no thread).
-  for (int threads = 2; threads <= 4 && e.file.rfind(KORVATH_TEST_DATA_DIR, 0) == 0; ++threads) {
+  // On threads: the very itemsets, in the same order (the sparse files grow
+  // from the store, on one thread whatever the count).
+  for (int threads = 2; threads <= 4; ++threads) {
     TestTransactionProvider threaded(transactions, false);
     AprioriMiner miner(nullptr);
     miner.SetThreads(threads);

@@ -149,8 +149,8 @@ TEST(MiningEquivalenceTest, RandomTablesGiveTheReferenceOutputsEveryWayOfCountin
       for (double f : shape.frequencies) {
         const Mined expected = MineReference(table, f);
         const std::string name = "seed " + std::to_string(seed) + ", f " + std::to_string(f);
-        for (Counting counting :
-             {Counting::kChoose, Counting::kScan, Counting::kBitsets, Counting::kLevelPairs}) {
+        for (Counting counting : {Counting::kChoose, Counting::kScan, Counting::kBitsets,
+                                  Counting::kLevelPairs, Counting::kFromStore}) {
           ExpectSame(Mine(table, f, counting), expected,
                      name + ", counting " + std::to_string(static_cast<int>(counting)));
         }
@@ -158,6 +158,8 @@ TEST(MiningEquivalenceTest, RandomTablesGiveTheReferenceOutputsEveryWayOfCountin
         for (int threads = 2; threads <= 4; ++threads) {
           ExpectSame(Mine(table, f, Counting::kBitsets, 0, threads), expected,
                      name + ", depth first on " + std::to_string(threads) + " threads");
+          ExpectSame(Mine(table, f, Counting::kFromStore, 0, threads), expected,
+                     name + ", from the store on " + std::to_string(threads) + " threads");
         }
       }
     }
@@ -206,7 +208,8 @@ TEST(MiningEquivalenceTest, SmallAndDegenerateTables) {
   for (const auto& c : cases) {
     const Mined expected = MineReference(c.table, c.f);
     for (Counting counting :
-         {Counting::kChoose, Counting::kScan, Counting::kBitsets, Counting::kLevelPairs}) {
+         {Counting::kChoose, Counting::kScan, Counting::kBitsets, Counting::kLevelPairs,
+          Counting::kFromStore}) {
       ExpectSame(Mine(c.table, c.f, counting), expected, c.name);
     }
     ExpectSame(Mine(c.table, c.f, Counting::kBitsets, 0, 4), expected,
@@ -225,7 +228,8 @@ TEST(MiningEquivalenceTest, LargeValuesGiveTheCodesOfSmallOnes) {
     }
     const Mined expected = MineReference(small, 0.1);
     for (Counting counting :
-         {Counting::kChoose, Counting::kScan, Counting::kBitsets, Counting::kLevelPairs}) {
+         {Counting::kChoose, Counting::kScan, Counting::kBitsets, Counting::kLevelPairs,
+          Counting::kFromStore}) {
       const Mined mined = Mine(large, 0.1, counting);
       ExpectSame(mined, expected, "seed " + std::to_string(seed), /*compactCodes=*/true);
       EXPECT_TRUE(mined.codeByValue.empty());  // no table indexed by value
@@ -273,7 +277,8 @@ TEST(MiningEquivalenceTest, FimiFilesGiveTheReferenceOutputs) {
     const double f = (anchor.threshold + 0.5) / static_cast<double>(table.size());
     const Mined expected = MineReference(table, f);
     for (Counting counting :
-         {Counting::kChoose, Counting::kScan, Counting::kBitsets, Counting::kLevelPairs}) {
+         {Counting::kChoose, Counting::kScan, Counting::kBitsets, Counting::kLevelPairs,
+          Counting::kFromStore}) {
       ExpectSame(Mine(table, f, counting), expected,
                  std::string(anchor.file) + " t " + std::to_string(anchor.threshold));
     }

@@ -132,9 +132,9 @@ void TrieScanCounter::Descend(uint32_t level, size_t index, size_t position, siz
 void CountLevelByScan(ItemsetTrie& trie, uint32_t k, const TransactionMultiset& transactions,
                       MiningMemoryBudget* budget) {
   TrieScanCounter counter(trie, k, budget);
-  for (size_t e = 0; e < transactions.Size(); ++e) {
-    counter.Count(transactions.Codes(e), transactions.Length(e), transactions.Multiplicity(e));
-  }
+  transactions.ForEach([&counter](const uint32_t* codes, size_t length, uint32_t multiplicity) {
+    counter.Count(codes, length, multiplicity);
+  });
 }
 
 uint64_t MakeLevelByScanInBlocks(ItemsetTrie& trie, uint32_t k,
@@ -174,10 +174,10 @@ uint64_t MakeLevelByScanInBlocks(ItemsetTrie& trie, uint32_t k,
       if (candidates > 0) {
         TrieScanCounter counter(trie, k + 1, budget, static_cast<uint32_t>(first),
                                 static_cast<uint32_t>(end));
-        for (size_t e = 0; e < transactions.Size(); ++e) {
-          counter.Count(transactions.Codes(e), transactions.Length(e),
-                        transactions.Multiplicity(e));
-        }
+        transactions.ForEach(
+            [&counter](const uint32_t* codes, size_t length, uint32_t multiplicity) {
+              counter.Count(codes, length, multiplicity);
+            });
       }
       // The block's frequent candidates join the level; each node's run
       // moves with them (read its end before its start is rewritten).

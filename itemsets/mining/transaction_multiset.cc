@@ -1,80 +1,115 @@
 #include "itemsets/mining/transaction_multiset.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstring>
 
 namespace {
 // The store is filled at level 2.
 constexpr uint32_t kLevel = 2;
-}  // namespace
 
-TransactionMultiset::~TransactionMultiset() {
-  ReleaseCharged(codes_, budget_);
-  ReleaseCharged(begins_, budget_);
-  ReleaseCharged(multiplicities_, budget_);
+// The bytes of an entry's codes and its 0, from its start.
+size_t CodeBytes(const uint8_t* entry) {
+  const uint8_t* at = entry;
+  while (*at != 0) at += OrderedVarintLength(*at);
+  return static_cast<size_t>(at - entry) + 1;
 }
 
-void TransactionMultiset::Add(const uint32_t* codes, size_t count) {
-  if (begins_.empty()) {
-    ReserveCharged(begins_, 1, budget_, kLevel);
-    begins_.push_back(0);
+// The entries' order: the bytes of their codes (the 0 that ends a proper
+// prefix is below every gap, which is at least 1).
+bool EntryLess(const uint8_t* a, const uint8_t* b) {
+  while (true) {
+    if (*a != *b) return *a < *b;
+    if (*a == 0) return false;
+    const size_t length = OrderedVarintLength(*a);
+    for (size_t i = 1; i < length; ++i) {
+      if (a[i] != b[i]) return a[i] < b[i];
+    }
+    a += length;
+    b += length;
   }
-  ReserveCharged(codes_, codes_.size() + count, budget_, kLevel);
-  codes_.insert(codes_.end(), codes, codes + count);
-  ReserveCharged(begins_, begins_.size() + 1, budget_, kLevel);
-  begins_.push_back(codes_.size());
-  ReserveCharged(multiplicities_, multiplicities_.size() + 1, budget_, kLevel);
-  multiplicities_.push_back(1);
+}
+}  // namespace
+
+TransactionMultiset::~TransactionMultiset() { ReleaseCharged(bytes_, budget_); }
+
+void TransactionMultiset::Add(const uint32_t* codes, size_t count) {
+  // Five bytes at most per code and for the multiplicity, and the 0.
+  const size_t size = bytes_.size();
+  ReserveCharged(bytes_, size + 5 * count + 6, budget_, kLevel);
+  bytes_.resize(size + 5 * count + 6);
+  uint8_t* out = bytes_.data() + size;
+  for (size_t p = 0; p < count; ++p) {
+    out = PutOrderedVarint(p == 0 ? codes[0] + 1 : codes[p] - codes[p - 1], out);
+  }
+  *out++ = 0;
+  out = PutOrderedVarint(1, out);
+  bytes_.resize(static_cast<size_t>(out - bytes_.data()));
+  ++entries_;
+  codes_ += count;
+  longest_ = std::max(longest_, count);
+  ++multiplicity_;
+}
+
+void TransactionMultiset::Reserve(uint64_t codes, uint64_t transactions, size_t items) {
+  uint8_t widest[5];
+  const uint64_t perCode = PutOrderedVarint(static_cast<uint32_t>(items), widest) - widest;
+  // Each entry's 0 and multiplicity 1 take a byte each.
+  ReserveCharged(bytes_, bytes_.size() + codes * perCode + 2 * transactions, budget_, kLevel);
 }
 
 void TransactionMultiset::Consolidate() {
-  const size_t entries = Size();
-  if (entries == 0) return;
-  std::vector<uint32_t> order;
-  ReserveCharged(order, entries, budget_, kLevel);
-  order.resize(entries);
-  std::iota(order.begin(), order.end(), uint32_t{0});
-  auto less = [this](uint32_t a, uint32_t b) {
-    return std::lexicographical_compare(Codes(a), Codes(a) + Length(a), Codes(b),
-                                        Codes(b) + Length(b));
-  };
-  std::sort(order.begin(), order.end(), less);
+  if (entries_ == 0) return;
+  std::vector<size_t> order;
+  ReserveCharged(order, entries_, budget_, kLevel);
+  {
+    const uint8_t* at = bytes_.data();
+    const uint8_t* const end = at + bytes_.size();
+    while (at < end) {
+      order.push_back(static_cast<size_t>(at - bytes_.data()));
+      at += CodeBytes(at);
+      at += OrderedVarintLength(*at);
+    }
+  }
+  const uint8_t* const base = bytes_.data();
+  std::sort(order.begin(), order.end(),
+            [base](size_t a, size_t b) { return EntryLess(base + a, base + b); });
 
-  // The merged copy is built beside the original, then replaces it.
-  std::vector<uint32_t> codes;
-  ReserveCharged(codes, codes_.size(), budget_, kLevel);
-  std::vector<size_t> begins;
-  ReserveCharged(begins, entries + 1, budget_, kLevel);
-  begins.push_back(0);
-  std::vector<uint32_t> multiplicities;
-  ReserveCharged(multiplicities, entries, budget_, kLevel);
-  for (size_t i = 0; i < entries; ++i) {
-    const uint32_t e = order[i];
-    if (i > 0 && !less(order[i - 1], e)) {
-      // Sorted, so not less means equal to the previous entry.
-      multiplicities.back() += multiplicities_[e];
+  // The merged copy is built beside the original, then replaces it: at
+  // most as long, since merging only drops bytes.
+  std::vector<uint8_t> merged;
+  ReserveCharged(merged, bytes_.size(), budget_, kLevel);
+  merged.resize(bytes_.size());
+  uint8_t* out = merged.data();
+  size_t entries = 0;
+  size_t codes = 0;
+  uint64_t multiplicity = 0;  // of the entry being written
+  const uint8_t* previous = nullptr;
+  for (size_t i = 0; i <= order.size(); ++i) {
+    const uint8_t* entry = i < order.size() ? base + order[i] : nullptr;
+    const size_t length = entry != nullptr ? CodeBytes(entry) : 0;
+    uint32_t added = 0;
+    if (entry != nullptr) GetOrderedVarint(entry + length, added);
+    // Sorted, so not less means equal to the previous entry.
+    if (entry != nullptr && previous != nullptr && !EntryLess(previous, entry)) {
+      multiplicity += added;
       continue;
     }
-    codes.insert(codes.end(), Codes(e), Codes(e) + Length(e));
-    begins.push_back(codes.size());
-    multiplicities.push_back(multiplicities_[e]);
+    if (previous != nullptr) {
+      // The sum never exceeds the transaction count, a 32-bit number.
+      out = PutOrderedVarint(static_cast<uint32_t>(multiplicity), out);
+    }
+    if (entry == nullptr) break;
+    std::memcpy(out, entry, length);
+    out += length;
+    for (const uint8_t* at = entry; *at != 0; at += OrderedVarintLength(*at)) ++codes;
+    ++entries;
+    multiplicity = added;
+    previous = entry;
   }
+  merged.resize(static_cast<size_t>(out - merged.data()));
   ReleaseCharged(order, budget_);
-  ReleaseCharged(codes_, budget_);
-  ReleaseCharged(begins_, budget_);
-  ReleaseCharged(multiplicities_, budget_);
-  codes_ = std::move(codes);
-  begins_ = std::move(begins);
-  multiplicities_ = std::move(multiplicities);
-}
-
-uint64_t TransactionMultiset::TotalMultiplicity() const {
-  uint64_t total = 0;
-  for (uint32_t m : multiplicities_) total += m;
-  return total;
-}
-
-uint64_t TransactionMultiset::MemoryBytes() const {
-  return codes_.capacity() * sizeof(uint32_t) + begins_.capacity() * sizeof(size_t) +
-         multiplicities_.capacity() * sizeof(uint32_t);
+  ReleaseCharged(bytes_, budget_);
+  bytes_ = std::move(merged);
+  entries_ = entries;
+  codes_ = codes;
 }

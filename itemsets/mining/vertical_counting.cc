@@ -277,15 +277,13 @@ TransactionBitsets::TransactionBitsets(const TransactionMultiset& transactions, 
   ReserveCharged(bits_, words_ * items, budget_, level);
   bits_.assign(words_ * items, 0);
   size_t bit = 0;
-  for (size_t e = 0; e < transactions.Size(); ++e) {
-    const uint32_t* codes = transactions.Codes(e);
-    const size_t length = transactions.Length(e);
-    for (uint32_t m = transactions.Multiplicity(e); m > 0; --m, ++bit) {
+  transactions.ForEach([&](const uint32_t* codes, size_t length, uint32_t multiplicity) {
+    for (uint32_t m = multiplicity; m > 0; --m, ++bit) {
       const uint64_t mask = uint64_t{1} << (bit % 64);
       const size_t word = bit / 64;
       for (size_t p = 0; p < length; ++p) bits_[size_t(codes[p]) * words_ + word] |= mask;
     }
-  }
+  });
   items_ = items;
 }
 
