@@ -154,11 +154,14 @@ class GrowingLevel {
 // charged to the budget and released however the growth ends.
 struct Growth {
   Growth(ItemsetTrie& trie, MiningMemoryBudget* budget, double threshold)
+      : Growth(trie, budget, threshold, trie.LevelSize(1) + 1) {}
+  // No itemset is longer than `sizes` - 1 items (the longest transaction).
+  Growth(ItemsetTrie& trie, MiningMemoryBudget* budget, double threshold, size_t sizes)
       : trie(trie),
         budget(budget),
         minimumSupport(static_cast<uint64_t>(std::ceil(threshold))),
-        levels(trie.LevelSize(1) + 1),
-        classes(trie.LevelSize(1) + 1) {}
+        levels(sizes),
+        classes(sizes) {}
   ~Growth() {
     for (GrowingLevel& level : levels) level.Release(budget);
     for (Class& c : classes) {
@@ -440,21 +443,25 @@ size_t PackPairsFromStore(Growth& growth, ItemBuckets& buckets, std::vector<uint
   return stride;
 }
 
-// Room at once for the first levels grown, each for as many nodes as level
-// 3 has candidates, where that fits in half of what the budget has left:
-// grown by moves, the levels' freed blocks stay resident, which on sparse
-// data costs more than the levels themselves; room never used is never
-// touched (the trie gives it back as it adopts each level).
+// Room at once for the first levels grown, each for as many nodes as can
+// be frequent (at most level 3's candidates, and the level's subsets of the
+// transactions over the threshold), where that fits in half of what the
+// budget has left: grown by moves, the levels' freed blocks stay resident,
+// which on sparse data costs more than the levels themselves; room never
+// used is never touched (the trie gives it back as it adopts each level).
 constexpr size_t kLevelsReserved = 6;
 
-void ReserveLevels(Growth& growth) {
+void ReserveLevels(Growth& growth, const TransactionMultiset& transactions, double threshold) {
+  std::vector<uint64_t> subsets(kLevelsReserved + 3);
+  transactions.CountSubsets(subsets);
   const uint64_t limit = growth.budget != nullptr ? growth.budget->Limit() : UINT64_MAX;
   const uint64_t inUse = growth.budget != nullptr ? growth.budget->InUse() : 0;
   const uint64_t share = (limit - std::min(limit, inUse)) / 2 / kLevelsReserved / sizeof(TrieNode);
-  const uint64_t nodes = std::min(CandidateBound(growth.trie, 2), share);
+  const uint64_t candidates = std::min(CandidateBound(growth.trie, 2), share);
   for (size_t h = 0; h < kLevelsReserved && h < growth.levels.size(); ++h) {
-    ReserveCharged(growth.levels[h], static_cast<size_t>(nodes), growth.budget,
-                   static_cast<uint32_t>(h + 3));
+    const uint64_t frequent = static_cast<uint64_t>(subsets[h + 3] / threshold);
+    ReserveCharged(growth.levels[h], static_cast<size_t>(std::min(candidates, frequent)),
+                   growth.budget, static_cast<uint32_t>(h + 3));
   }
 }
 
@@ -472,7 +479,7 @@ __attribute__((always_inline)) inline void GrowAllFromStore(
   } member{growth.budget, {}};
   ReserveCharged(member.of, items, growth.budget, 3);
   member.of.assign(items, kNoMember);
-  ReserveLevels(growth);
+  ReserveLevels(growth, transactions, threshold);
   for (size_t a = 0; a < items; ++a) {
     const size_t begin = trie.Node(1, a).firstChild;
     const size_t end = trie.Node(1, a + 1).firstChild;
@@ -723,7 +730,7 @@ uint32_t GrowLevelsDepthFirst(ItemsetTrie& trie, const TransactionBitsets& bitse
 uint32_t GrowLevelsDepthFirst(ItemsetTrie& trie, const TransactionMultiset& transactions,
                               double threshold, MiningMemoryBudget* budget,
                               Interruption* interruption) {
-  Growth growth(trie, budget);
+  Growth growth(trie, budget, threshold, std::min(trie.LevelSize(1), transactions.LongestEntry()) + 1);
   try {
     if (HasBitExtraction()) {
       GrowAllFromStoreHard(growth, transactions, threshold, interruption);

@@ -57,6 +57,29 @@ void TransactionMultiset::Reserve(uint64_t codes, uint64_t transactions, size_t 
   ReserveCharged(bytes_, bytes_.size() + codes * perCode + 2 * transactions, budget_, kLevel);
 }
 
+void TransactionMultiset::CountSubsets(std::vector<uint64_t>& out) const {
+  std::fill(out.begin(), out.end(), 0);
+  ForEach([&out](const uint32_t*, size_t length, uint32_t multiplicity) {
+    // C(length, k) from C(length, k - 1), saturating (a product that
+    // overflows counts as too many).
+    uint64_t subsets = 1;
+    for (size_t k = 0; k < out.size() && k <= length; ++k) {
+      uint64_t product = 0;
+      if (k > 0 && subsets != UINT64_MAX) {
+        subsets = __builtin_mul_overflow(subsets, uint64_t{length - k + 1}, &product)
+                      ? UINT64_MAX
+                      : product / k;
+      }
+      uint64_t sum = 0;
+      out[k] = subsets == UINT64_MAX || __builtin_mul_overflow(subsets, uint64_t{multiplicity},
+                                                               &product) ||
+                       __builtin_add_overflow(product, out[k], &sum)
+                   ? UINT64_MAX
+                   : sum;
+    }
+  });
+}
+
 void TransactionMultiset::Consolidate() {
   if (entries_ == 0) return;
   std::vector<size_t> order;

@@ -45,6 +45,10 @@ class TransactionMultiset {
   size_t LongestEntry() const { return longest_; }
   uint64_t TotalMultiplicity() const { return multiplicity_; }
   uint64_t MemoryBytes() const { return bytes_.capacity(); }
+  // The k-subsets of the stored transactions (multiplicities counted) for
+  // k = 0 .. out.size() - 1, at most UINT64_MAX: no more than that divided
+  // by the threshold of k-itemsets can be frequent.
+  void CountSubsets(std::vector<uint64_t>& out) const;
 
   // Calls visit(codes, length, multiplicity) for every entry in order, its
   // codes decoded into one buffer (valid during the call).

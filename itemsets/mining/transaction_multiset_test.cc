@@ -72,6 +72,20 @@ TEST(TransactionMultisetTest, MergesAndOrdersEntriesOfEveryCodeWidth) {
   EXPECT_EQ(store.LongestEntry(), 3u);
 }
 
+// The subsets by size, each entry's counted once per transaction.
+TEST(TransactionMultisetTest, CountsTheSubsetsOfEverySize) {
+  TransactionMultiset store;
+  const Codes triple = {0, 1, 2};
+  const Codes pair = {5, 6};
+  store.Add(triple.data(), triple.size());
+  store.Add(pair.data(), pair.size());
+  store.Add(triple.data(), triple.size());
+  store.Consolidate();
+  std::vector<uint64_t> subsets(5, 99);
+  store.CountSubsets(subsets);
+  EXPECT_EQ(subsets, (std::vector<uint64_t>{3, 8, 7, 2, 0}));
+}
+
 // Taking the items in order visits, for each item, exactly the entries
 // that hold it with a later code, with those codes and the multiplicity.
 TEST(ItemBucketsTest, EachItemSeesTheEntriesHoldingItWithALaterCode) {
