@@ -693,6 +693,22 @@ uint32_t GrowThreaded(ItemsetTrie& trie, const TransactionBitsets& bitsets, doub
   return trie.LevelCount();
 }
 
+// Runs `grow` on this thread and gives the trie the levels it grew;
+// returns the trie's level count.
+template <class Grow>
+uint32_t GrowOnOneThread(Growth& growth, Grow&& grow) {
+  ItemsetTrie& trie = growth.trie;
+  try {
+    grow();
+  } catch (...) {
+    // Level 2 as it was: no runs into levels that are not there.
+    for (size_t i = 0; i <= trie.LevelSize(2); ++i) trie.Node(2, i).firstChild = 0;
+    throw;
+  }
+  growth.AdoptLevels();
+  return trie.LevelCount();
+}
+
 }  // namespace
 
 uint32_t GrowLevelsDepthFirst(ItemsetTrie& trie, const TransactionBitsets& bitsets,
@@ -712,37 +728,24 @@ uint32_t GrowLevelsDepthFirst(ItemsetTrie& trie, const TransactionBitsets& bitse
     }
   }
   Growth growth(trie, budget, threshold);
-  try {
+  return GrowOnOneThread(growth, [&] {
     if (HasBitExtraction()) {
       GrowAllHard(growth, bitsets, interruption);
     } else {
       GrowAllPlain(growth, bitsets, interruption);
     }
-  } catch (...) {
-    // Level 2 as it was: no runs into levels that are not there.
-    for (size_t i = 0; i <= trie.LevelSize(2); ++i) trie.Node(2, i).firstChild = 0;
-    throw;
-  }
-  growth.AdoptLevels();
-  return trie.LevelCount();
+  });
 }
 
 uint32_t GrowLevelsDepthFirst(ItemsetTrie& trie, const TransactionMultiset& transactions,
                               double threshold, MiningMemoryBudget* budget,
                               Interruption* interruption) {
   Growth growth(trie, budget, threshold, std::min(trie.LevelSize(1), transactions.LongestEntry()) + 1);
-  try {
+  return GrowOnOneThread(growth, [&] {
     if (HasBitExtraction()) {
       GrowAllFromStoreHard(growth, transactions, threshold, interruption);
     } else {
       GrowAllFromStorePlain(growth, transactions, threshold, interruption);
     }
-  } catch (...) {
-    for (size_t i = 0; i <= trie.LevelSize(2); ++i) trie.Node(2, i).firstChild = 0;
-    throw;
-  }
-  for (uint32_t level = 3; level - 3 < growth.levels.size() && growth.Size(level) > 0; ++level) {
-    trie.AdoptLevel(growth.levels[level - 3], level);
-  }
-  return trie.LevelCount();
+  });
 }
