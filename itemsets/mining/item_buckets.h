@@ -34,15 +34,17 @@ class ItemBuckets {
     while (entry != kNone) {
       const uint32_t following = next_[entry];
       const uint8_t* at = bytes_ + Cursor(entry);
-      uint32_t code = item;
-      size_t count = 0;
-      size_t afterFirst = 0;
+      // The first later code is always there; where the entry waits next.
+      uint32_t gap = 0;
+      at = GetOrderedVarint(at, gap);
+      uint32_t code = item + gap;
+      later_[0] = code;
+      size_t count = 1;
+      const size_t afterFirst = static_cast<size_t>(at - bytes_);
       while (*at != 0) {
-        uint32_t gap = 0;
         at = GetOrderedVarint(at, gap);
         code += gap;
         later_[count++] = code;
-        if (count == 1) afterFirst = static_cast<size_t>(at - bytes_);
       }
       uint32_t multiplicity = 0;
       GetOrderedVarint(at + 1, multiplicity);

@@ -104,31 +104,31 @@ void TransactionMultiset::Consolidate() {
   merged.resize(bytes_.size());
   uint8_t* out = merged.data();
   size_t entries = 0;
-  size_t codes = 0;
+  size_t codes = codes_;
   uint64_t multiplicity = 0;  // of the entry being written
   const uint8_t* previous = nullptr;
-  for (size_t i = 0; i <= order.size(); ++i) {
-    const uint8_t* entry = i < order.size() ? base + order[i] : nullptr;
-    const size_t length = entry != nullptr ? CodeBytes(entry) : 0;
+  size_t previousLength = 0;
+  for (const size_t start : order) {
+    const uint8_t* const entry = base + start;
+    const size_t length = CodeBytes(entry);
     uint32_t added = 0;
-    if (entry != nullptr) GetOrderedVarint(entry + length, added);
-    // Sorted, so not less means equal to the previous entry.
-    if (entry != nullptr && previous != nullptr && !EntryLess(previous, entry)) {
+    GetOrderedVarint(entry + length, added);
+    // Each entry has one encoding: equal bytes are equal codes.
+    if (length == previousLength && std::memcmp(previous, entry, length) == 0) {
       multiplicity += added;
+      for (const uint8_t* at = entry; *at != 0; at += OrderedVarintLength(*at)) --codes;
       continue;
     }
-    if (previous != nullptr) {
-      // The sum never exceeds the transaction count, a 32-bit number.
-      out = PutOrderedVarint(static_cast<uint32_t>(multiplicity), out);
-    }
-    if (entry == nullptr) break;
+    // The sum never exceeds the transaction count, a 32-bit number.
+    if (previous != nullptr) out = PutOrderedVarint(static_cast<uint32_t>(multiplicity), out);
     std::memcpy(out, entry, length);
     out += length;
-    for (const uint8_t* at = entry; *at != 0; at += OrderedVarintLength(*at)) ++codes;
     ++entries;
     multiplicity = added;
     previous = entry;
+    previousLength = length;
   }
+  out = PutOrderedVarint(static_cast<uint32_t>(multiplicity), out);
   merged.resize(static_cast<size_t>(out - merged.data()));
   ReleaseCharged(order, budget_);
   ReleaseCharged(bytes_, budget_);
