@@ -95,6 +95,17 @@ class GrowingLevel {
     });
     Release(budget);
   }
+  // Room in the first chunk for `nodes` (at most a chunk): a level that
+  // stays in it then grows by no moves. Room never used is never touched.
+  void Reserve(size_t nodes, MiningMemoryBudget* budget, uint32_t level) {
+    const size_t capacity = first_.capacity();
+    const size_t wanted = std::min(nodes, kSmallNodes);
+    if (!blocks_.empty() || wanted <= capacity) return;
+    if (budget != nullptr) budget->Charge(uint64_t(wanted) * sizeof(TrieNode), level);
+    first_.reserve(wanted);
+    if (budget != nullptr) budget->Release(uint64_t(capacity) * sizeof(TrieNode));
+    chunks_.assign(1, first_.data());
+  }
   void Release(MiningMemoryBudget* budget) {
     if (budget != nullptr) {
       uint64_t bytes = uint64_t(first_.capacity()) * sizeof(TrieNode);
@@ -418,6 +429,7 @@ size_t PackPairsFromStore(Growth& growth, ItemBuckets& buckets, std::vector<uint
   std::fill(sets, sets + count * room, uint64_t{0});
   for (size_t c = begin; c < end; ++c) {
     top.items[c - begin] = trie.Node(2, c).item;
+    top.supports[c - begin] = trie.Node(2, c).counter;
     member[trie.Node(2, c).item] = static_cast<uint32_t>(c - begin);
   }
   size_t bit = 0;
@@ -434,6 +446,9 @@ size_t PackPairsFromStore(Growth& growth, ItemBuckets& buckets, std::vector<uint
                  bit += multiplicity;
                });
   for (size_t c = begin; c < end; ++c) member[trie.Node(2, c).item] = kNoMember;
+  // The class's transactions: those of a with a later item, which hold
+  // every pair's.
+  top.universe = static_cast<uint32_t>(bit);
   const size_t stride = (bit + 63) / 64;
   if (stride < room) {
     for (size_t r = 1; r < count; ++r) {
@@ -446,7 +461,7 @@ size_t PackPairsFromStore(Growth& growth, ItemBuckets& buckets, std::vector<uint
 // Room at once for the first levels grown, each for as many nodes as can
 // be frequent (at most level 3's candidates, and the level's subsets of the
 // transactions over the threshold), where that fits in half of what the
-// budget has left: grown by moves, the levels' freed blocks stay resident,
+// budget has left: grown by moves, the first chunks' freed blocks stay resident,
 // which on sparse data costs more than the levels themselves; room never
 // used is never touched (the trie gives it back as it adopts each level).
 constexpr size_t kLevelsReserved = 6;
@@ -460,8 +475,8 @@ void ReserveLevels(Growth& growth, const TransactionMultiset& transactions, doub
   const uint64_t candidates = std::min(CandidateBound(growth.trie, 2), share);
   for (size_t h = 0; h < kLevelsReserved && h < growth.levels.size(); ++h) {
     const uint64_t frequent = static_cast<uint64_t>(subsets[h + 3] / threshold);
-    ReserveCharged(growth.levels[h], static_cast<size_t>(std::min(candidates, frequent)),
-                   growth.budget, static_cast<uint32_t>(h + 3));
+    growth.levels[h].Reserve(static_cast<size_t>(std::min(candidates, frequent)), growth.budget,
+                             static_cast<uint32_t>(h + 3));
   }
 }
 
@@ -490,7 +505,7 @@ __attribute__((always_inline)) inline void GrowAllFromStore(
     }
     CheckInterruption(interruption);
     const size_t stride = PackPairsFromStore(growth, buckets, member.of, a, begin, end);
-    Grow(growth, threshold, 0, 2, begin, end - begin, stride);
+    Grow(growth, 0, 2, begin, end - begin, stride);
   }
 }
 
