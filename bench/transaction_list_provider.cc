@@ -33,6 +33,27 @@ void TransactionListProvider::AddFrequentItemset(ItemSet& itemset, int32_t suppo
   }
 }
 
+void TransactionListProvider::AddFrequentItemsets(ItemSet& prefix, const uint32_t* lastItems,
+                                                  const int32_t* supports, size_t count,
+                                                  size_t shared) {
+  if (count == 0) return;
+  if (keepItemsets_) {
+    IAprioriDataProvider::AddFrequentItemsets(prefix, lastItems, supports, count, shared);
+    return;
+  }
+  const size_t size = prefix.Size() + 1;
+  tally_.itemsets += count;
+  if (tally_.perSize.size() <= size) tally_.perSize.resize(size + 1, 0);
+  tally_.perSize[size] += count;
+  // The same sums in the same order as one at a time.
+  for (size_t i = 0; i < count; ++i) {
+    const uint64_t s = static_cast<uint64_t>(supports[i]);
+    tally_.sumSupports += s;
+    tally_.sumSquaredSupports += s * s;
+    tally_.sumSupportOverSize += static_cast<double>(supports[i]) / static_cast<double>(size);
+  }
+}
+
 std::vector<uint64_t> TransactionListProvider::CandidateCounts() const {
   std::vector<uint64_t> counts(std::max<size_t>(kept_.size() + 1, 3), 0);
   const uint64_t items = kept_.size() > 1 ? kept_[1].size() : 0;

@@ -11,6 +11,16 @@ void IAprioriDataProvider::Report(std::string) {}
 void IAprioriDataProvider::AddRule(ItemSet&, ItemSet&, std::string, std::string) {}
 void IAprioriDataProvider::AddFrequentItemset(ItemSet&, int32_t) {}
 
+void IAprioriDataProvider::AddFrequentItemsets(ItemSet& prefix, const uint32_t* lastItems,
+                                               const int32_t* supports, size_t count, size_t) {
+  const size_t size = prefix.Size();
+  for (size_t i = 0; i < count; ++i) {
+    prefix.Append(lastItems[i]);
+    AddFrequentItemset(prefix, supports[i]);
+    prefix.Truncate(size);
+  }
+}
+
 namespace {
 
 // Tables indexed by value stay while the largest value is at most this,

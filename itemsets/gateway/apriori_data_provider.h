@@ -3,6 +3,7 @@
 // knows nothing of where transactions come from. Host-free.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,17 @@ class IAprioriDataProvider {
                        std::string confidence);
   // Receives one frequent itemset (item codes) with its support.
   virtual void AddFrequentItemset(ItemSet& itemset, int32_t support);
+  // For `shared` when the caller does not know it.
+  static constexpr size_t kUnknownShared = SIZE_MAX;
+  // Receives `count` frequent itemsets that differ in their last item
+  // only: prefix + lastItems[i] with supports[i], lastItems ascending above
+  // the prefix's items. The first shares `shared` leading items with the
+  // itemset received just before it (kUnknownShared if not known), each
+  // later one all of `prefix` with its predecessor: what a front-coded
+  // store need not compare again. The default hands them one at a time to
+  // AddFrequentItemset. `prefix` is as it was on return.
+  virtual void AddFrequentItemsets(ItemSet& prefix, const uint32_t* lastItems,
+                                   const int32_t* supports, size_t count, size_t shared);
 
   // The item value of a code. REQUIRES: code < number of frequent items.
   uint32_t GetItemValue(int32_t code) const { return valueByCode[code]; }

@@ -24,6 +24,16 @@ class FrequentItemsetList {
   // Appends the itemset items[0..size) (item codes, ascending) with its
   // support.
   void Add(const uint32_t* items, size_t size, int32_t support);
+  // For `shared` when the caller does not know it.
+  static constexpr size_t kUnknownShared = SIZE_MAX;
+  // Appends `count` itemsets prefix[0..prefixSize) + lastItems[i] with
+  // supports[i]; what Add does one at a time, without comparing each with
+  // the one before. REQUIRES: lastItems ascending, above the prefix's
+  // items; `shared` the count of leading items the first of them shares
+  // with the itemset added last (0 for the first of the list), or
+  // kUnknownShared.
+  void AddRun(const uint32_t* prefix, size_t prefixSize, const uint32_t* lastItems,
+              const int32_t* supports, size_t count, size_t shared);
 
   size_t Size() const { return count_; }
   bool Empty() const { return count_ == 0; }
@@ -69,6 +79,8 @@ class FrequentItemsetList {
       return bytes;
     }
   };
+
+  void PushShape(size_t size, size_t shared);
 
   size_t count_ = 0;
   size_t largest_ = 0;

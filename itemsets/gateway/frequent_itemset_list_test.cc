@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,88 @@ TEST(FrequentItemsetList, ReadsBackWhatArrivedInAnyOrder) {
       ASSERT_TRUE(ahead.Next());
     }
   }
+}
+
+// Every itemset as a reader gives it: items, shared leading items, support.
+std::vector<std::tuple<std::vector<uint32_t>, size_t, int32_t>> ReadShapes(
+    const FrequentItemsetList& list) {
+  std::vector<std::tuple<std::vector<uint32_t>, size_t, int32_t>> out;
+  FrequentItemsetList::Reader reader(list);
+  while (reader.Next()) {
+    out.emplace_back(std::vector<uint32_t>(reader.Items(), reader.Items() + reader.Size()),
+                     reader.Shared(), reader.Support());
+  }
+  return out;
+}
+
+// Runs of siblings stored at once read back as the same itemsets added one
+// at a time, with the same shared prefixes, whether the caller tells the
+// first one's shared prefix or leaves it to the list; also across sizes,
+// between single adds, with long prefixes and past chunks.
+TEST(FrequentItemsetList, RunsOfSiblingsStoreWhatSingleAddsStore) {
+  struct Run {
+    std::vector<uint32_t> prefix;
+    std::vector<uint32_t> lastItems;
+    bool tellShared;
+  };
+  std::vector<uint32_t> longPrefix(70000);
+  for (uint32_t i = 0; i < longPrefix.size(); ++i) longPrefix[i] = i;
+  std::vector<uint32_t> manySiblings;
+  for (uint32_t i = 0; i < 40000; ++i) manySiblings.push_back(10 + 3 * i);
+  const std::vector<Run> runs = {
+      {{}, {0, 1, 2, 4}, true},  // the first of the list shares nothing
+      {{}, {5}, false},
+      {{0}, {1, 2}, false},
+      {{1}, {2, 4, 5}, true},
+      {{2}, {4}, true},
+      {{}, {}, true},  // an empty run adds nothing
+      {{1, 2}, {4}, false},
+      {{1, 5}, {7, 9}, true},
+      {{1, 5}, {7, 9}, false},  // a repeat of the run before
+      {{1}, {5, 7}, false},     // a smaller size, yet a shared item
+      {longPrefix, {70000, 70001}, false},
+      {longPrefix, {70002}, true},
+      {{7}, manySiblings, true},
+      {{7, 10}, {13}, false},
+  };
+  Itemsets single;
+  FrequentItemsetList byRuns;
+  FrequentItemsetList byOnes;
+  int32_t support = 0;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const Run& run = runs[r];
+    std::vector<int32_t> supports;
+    for (size_t i = 0; i < run.lastItems.size(); ++i) supports.push_back(++support % 1000);
+    size_t shared = FrequentItemsetList::kUnknownShared;
+    if (run.tellShared) {
+      shared = 0;
+      if (!single.empty() && !run.lastItems.empty()) {
+        std::vector<uint32_t> first = run.prefix;
+        first.push_back(run.lastItems[0]);
+        const std::vector<uint32_t>& before = single.back().first;
+        while (shared < first.size() && shared < before.size() && first[shared] == before[shared]) {
+          ++shared;
+        }
+      }
+    }
+    byRuns.AddRun(run.prefix.data(), run.prefix.size(), run.lastItems.data(), supports.data(),
+                  run.lastItems.size(), shared);
+    for (size_t i = 0; i < run.lastItems.size(); ++i) {
+      std::vector<uint32_t> items = run.prefix;
+      items.push_back(run.lastItems[i]);
+      single.emplace_back(items, supports[i]);
+    }
+    if (r == 3) {  // single adds in between
+      single.push_back({{2, 3}, 8});
+      byRuns.Add(single.back().first.data(), 2, 8);
+    }
+  }
+  AddAll(byOnes, single);
+  EXPECT_EQ(byRuns.Size(), single.size());
+  EXPECT_EQ(byRuns.LargestSize(), 70001u);
+  EXPECT_EQ(ReadBack(byRuns), single);
+  EXPECT_EQ(ReadShapes(byRuns), ReadShapes(byOnes));
+  EXPECT_EQ(byRuns.SupportSum(), byOnes.SupportSum());
 }
 
 // In the miner's order (by size, lexicographic) an itemset costs about 12

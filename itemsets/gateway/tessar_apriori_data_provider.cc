@@ -67,3 +67,10 @@ void TessarAprioriDataProvider::AddRule(ItemSet& antecedent, ItemSet& consequent
 void TessarAprioriDataProvider::AddFrequentItemset(ItemSet& itemset, int32_t support) {
   frequentItemsets.Add(itemset.Data(), itemset.Size(), support);
 }
+
+void TessarAprioriDataProvider::AddFrequentItemsets(ItemSet& prefix, const uint32_t* lastItems,
+                                                    const int32_t* supports, size_t count,
+                                                    size_t shared) {
+  static_assert(kUnknownShared == FrequentItemsetList::kUnknownShared);
+  frequentItemsets.AddRun(prefix.Data(), prefix.Size(), lastItems, supports, count, shared);
+}

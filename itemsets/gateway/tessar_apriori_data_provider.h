@@ -44,6 +44,8 @@ class TessarAprioriDataProvider : public IAprioriDataProvider {
   // Stores the itemset's codes (ascending) with its support, in arrival
   // order, in the flat list (no allocation per itemset).
   void AddFrequentItemset(ItemSet& itemset, int32_t support) override;
+  void AddFrequentItemsets(ItemSet& prefix, const uint32_t* lastItems, const int32_t* supports,
+                           size_t count, size_t shared) override;
 
   const MatrixView& GetMatrixView() const { return matrixView; }
   const FrequentItemsetList& GetFrequentItemsets() const { return frequentItemsets; }
