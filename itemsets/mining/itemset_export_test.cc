@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "itemsets/gateway/frequent_itemset_list.h"
 #include "itemsets/mining/candidate_generation.h"
 #include "itemsets/mining/test_transaction_provider.h"
 #include "itemsets/mining/trie_test_util.h"
@@ -63,6 +64,61 @@ TEST(ItemsetExportTest, LevelsAscendAndItemsetsComeInCodeOrder) {
                    "Itemset:{0,1}=5", "Itemset:{0,3}=4", "Itemset:{1,2}=5", "Itemset:{1,3}=4",
                    "Report:\nFrequent 3-item sets:\n\n", "Itemset:{0,1,2}=3", "Itemset:{0,1,3}=2",
                    "Itemset:{1,2,3}=1"}));
+}
+
+// Stores what the export hands over twice: by runs, as the gateway's
+// provider does, and one itemset at a time.
+class ListProvider final : public IAprioriDataProvider {
+ public:
+  void AddFrequentItemset(ItemSet& itemset, int32_t support) override {
+    ones.Add(itemset.Data(), itemset.Size(), support);
+  }
+  void AddFrequentItemsets(ItemSet& prefix, const uint32_t* lastItems, const int32_t* supports,
+                           size_t count, size_t shared) override {
+    runs.AddRun(prefix.Data(), prefix.Size(), lastItems, supports, count, shared);
+    IAprioriDataProvider::AddFrequentItemsets(prefix, lastItems, supports, count, shared);
+  }
+  FrequentItemsetList runs;
+  FrequentItemsetList ones;
+};
+
+// Childless nodes on several levels, parents whose itemsets share a first
+// item, and a level whose first itemset shares an item with the last of
+// the level before: what each run tells it shares with the itemset before
+// is right, and a front-coded list stored by runs holds what one stored
+// an itemset at a time holds.
+TEST(ItemsetExportTest, RunsTellWhatTheyShareWithTheItemsetBefore) {
+  const TrieContents general = {
+      {{0}, 9},          {{1}, 9},          {{2}, 9},          {{3}, 9},          {{4}, 9},
+      {{5}, 9},          {{0, 1}, 8},       {{0, 2}, 8},       {{0, 4}, 8},       {{1, 2}, 8},
+      {{1, 3}, 8},       {{2, 5}, 8},       {{3, 4}, 8},       {{0, 1, 2}, 7},    {{0, 1, 4}, 7},
+      {{0, 2, 4}, 6},    {{1, 2, 3}, 6},    {{1, 3, 5}, 6},    {{3, 4, 5}, 5},    {{0, 1, 2, 4}, 4},
+      {{0, 2, 4, 5}, 3}, {{1, 2, 3, 5}, 2}};
+  const TrieContents boundary = {{{0}, 5}, {{1}, 4}, {{2}, 3}, {{0, 1}, 3}, {{0, 2}, 2},
+                                 {{0, 1, 2}, 2}};
+  for (const TrieContents* contents : {&general, &boundary}) {
+    auto trie = BuildTrie(9, *contents);
+    TestTransactionProvider checked({});
+    ExportFrequentItemsets(*trie, checked);
+    EXPECT_EQ(checked.itemsets.size(), contents->size());
+    if (contents == &general) {
+      EXPECT_GT(checked.toldShared, 3u);
+    }
+    EXPECT_EQ(checked.wrongShared, 0u);
+
+    ListProvider lists;
+    ExportFrequentItemsets(*trie, lists);
+    ASSERT_EQ(lists.runs.Size(), contents->size());
+    FrequentItemsetList::Reader byRuns(lists.runs);
+    FrequentItemsetList::Reader byOnes(lists.ones);
+    while (byOnes.Next()) {
+      ASSERT_TRUE(byRuns.Next());
+      EXPECT_EQ(std::vector<uint32_t>(byRuns.Items(), byRuns.Items() + byRuns.Size()),
+                std::vector<uint32_t>(byOnes.Items(), byOnes.Items() + byOnes.Size()));
+      EXPECT_EQ(byRuns.Shared(), byOnes.Shared()) << byOnes.Index();
+      EXPECT_EQ(byRuns.Support(), byOnes.Support());
+    }
+  }
 }
 
 }  // namespace

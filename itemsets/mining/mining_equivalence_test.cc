@@ -29,6 +29,7 @@ struct Mined {
   size_t delivered = 0;
   size_t rewinds = 0;
   size_t cursor = 0;
+  size_t wrongShared = 0;
 };
 
 std::string ReadBack(std::FILE* file) {
@@ -44,6 +45,7 @@ void TakeProvider(const TestTransactionProvider& provider, Mined& mined) {
   mined.delivered = provider.delivered;
   mined.rewinds = provider.rewinds;
   mined.cursor = provider.Cursor();
+  mined.wrongShared = provider.wrongShared;
 }
 
 // `blockCandidates` 1: each scanned level made one first item at a time.
@@ -92,6 +94,7 @@ void ExpectSame(const Mined& mined, const Mined& expected, const std::string& na
   EXPECT_EQ(mined.delivered, expected.delivered) << name;
   EXPECT_EQ(mined.rewinds, expected.rewinds) << name;
   EXPECT_EQ(mined.cursor, expected.cursor) << name;
+  EXPECT_EQ(mined.wrongShared, 0u) << name;
   if (!compactCodes) {
     EXPECT_EQ(mined.valueByCode, expected.valueByCode) << name;
     EXPECT_EQ(mined.codeByValue, expected.codeByValue) << name;

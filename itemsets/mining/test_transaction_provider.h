@@ -3,6 +3,7 @@
 // the exact-sequence tests) and the itemsets with their supports.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -47,6 +48,25 @@ class TestTransactionProvider final : public IAprioriDataProvider {
     calls.push_back(text + "}=" + std::to_string(support));
   }
 
+  // Checks what a run says its first itemset shares with the one before,
+  // then takes the run one itemset at a time.
+  void AddFrequentItemsets(ItemSet& prefix, const uint32_t* lastItems, const int32_t* supports,
+                           size_t count, size_t shared) override {
+    if (count > 0 && shared != kUnknownShared) {
+      ++toldShared;
+      size_t common = 0;
+      if (!itemsets.empty()) {
+        const std::vector<uint32_t>& before = itemsets.back().first;
+        while (common < before.size() && common <= prefix.Size() &&
+               before[common] == (common < prefix.Size() ? prefix[common] : lastItems[0])) {
+          ++common;
+        }
+      }
+      wrongShared += common != shared;
+    }
+    IAprioriDataProvider::AddFrequentItemsets(prefix, lastItems, supports, count, shared);
+  }
+
   const std::vector<uint32_t>& ValueByCode() const { return valueByCode; }
   const std::vector<int32_t>& CodeByValue() const { return codeByValue; }
   size_t Cursor() const { return cursor_; }
@@ -55,6 +75,8 @@ class TestTransactionProvider final : public IAprioriDataProvider {
   std::vector<std::pair<std::vector<uint32_t>, int32_t>> itemsets;
   size_t delivered = 0;
   size_t rewinds = 0;
+  size_t toldShared = 0;   // runs that told their shared prefix
+  size_t wrongShared = 0;  // of those, the ones that told it wrong
 
  private:
   Transactions transactions_;
