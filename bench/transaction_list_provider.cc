@@ -33,6 +33,7 @@ void TransactionListProvider::AddFrequentItemset(ItemSet& itemset, int32_t suppo
   }
 }
 
+#if KORVATH_BENCH_PROVIDER_RUNS
 void TransactionListProvider::AddFrequentItemsets(ItemSet& prefix, const uint32_t* lastItems,
                                                   const int32_t* supports, size_t count,
                                                   size_t shared) {
@@ -53,6 +54,7 @@ void TransactionListProvider::AddFrequentItemsets(ItemSet& prefix, const uint32_
     tally_.sumSupportOverSize += static_cast<double>(supports[i]) / static_cast<double>(size);
   }
 }
+#endif
 
 std::vector<uint64_t> TransactionListProvider::CandidateCounts() const {
   std::vector<uint64_t> counts(std::max<size_t>(kept_.size() + 1, 3), 0);

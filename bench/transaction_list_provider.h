@@ -34,9 +34,11 @@ class TransactionListProvider final : public IAprioriDataProvider {
   int NextTransaction(ItemSet& transaction) override;
   void Rewind() override { cursor_ = 0; }
   void AddFrequentItemset(ItemSet& itemset, int32_t support) override;
+#if KORVATH_BENCH_PROVIDER_RUNS
   // A run of siblings tallied at once (kept one at a time).
   void AddFrequentItemsets(ItemSet& prefix, const uint32_t* lastItems, const int32_t* supports,
                            size_t count, size_t shared) override;
+#endif
 
   const MiningTally& Tally() const { return tally_; }
 
