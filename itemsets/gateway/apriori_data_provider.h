@@ -17,6 +17,8 @@ struct FrequentItemset {
   int32_t support;
 };
 
+class FrequentItemsetList;
+
 struct AssociationRule {
   std::vector<uint32_t> antecedent;
   std::vector<uint32_t> consequent;
@@ -47,6 +49,12 @@ class IAprioriDataProvider {
   // AddFrequentItemset. `prefix` is as it was on return.
   virtual void AddFrequentItemsets(ItemSet& prefix, const uint32_t* lastItems,
                                    const int32_t* supports, size_t count, size_t shared);
+
+  // The front-coded list the itemsets go to when it may be filled in
+  // pieces on several threads, joined in order (FrequentItemsetList::
+  // Append); null, the default, when every itemset must come through the
+  // calls above, in order.
+  virtual FrequentItemsetList* ListForPieces() { return nullptr; }
 
   // The item value of a code. REQUIRES: code < number of frequent items.
   uint32_t GetItemValue(int32_t code) const { return valueByCode[code]; }

@@ -1,6 +1,7 @@
 #include "itemsets/gateway/frequent_itemset_list.h"
 
 #include <algorithm>
+#include <iterator>
 
 void FrequentItemsetList::Add(const uint32_t* items, size_t size, int32_t support) {
   size_t shared = 0;
@@ -22,7 +23,8 @@ void FrequentItemsetList::AddRun(const uint32_t* prefix, size_t prefixSize,
   if (shared == kUnknownShared) {
     shared = 0;
     const size_t common = std::min(size, last_.size());
-    while (shared < common && last_[shared] == (shared < prefixSize ? prefix[shared] : lastItems[0])) {
+    while (shared < common &&
+           last_[shared] == (shared < prefixSize ? prefix[shared] : lastItems[0])) {
       ++shared;
     }
   }
@@ -40,6 +42,49 @@ void FrequentItemsetList::AddRun(const uint32_t* prefix, size_t prefixSize,
   last_.push_back(lastItems[count - 1]);
   largest_ = std::max(largest_, size);
   count_ += count;
+}
+
+void FrequentItemsetList::Append(FrequentItemsetList&& piece) {
+  if (piece.count_ == 0) return;
+  // The piece's first itemset came first in it, so it is stored whole, at
+  // the head of its tails; what it shares with this list's last goes.
+  const uint32_t shape = piece.shapes_.chunks.front().front();
+  const size_t size = shape == kLongShape ? piece.longShapes_[0] : (shape & 0xFFFF);
+  std::vector<std::vector<uint32_t>>& tails = piece.tails_.chunks;
+  size_t shared = 0;
+  const size_t common = std::min(size, last_.size());
+  for (size_t chunk = 0, at = 0; shared < common; ++shared, ++at) {
+    if (at == tails[chunk].size()) ++chunk, at = 0;
+    if (tails[chunk][at] != last_[shared]) break;
+  }
+  if (shape == kLongShape) {
+    piece.longShapes_[1] = static_cast<uint32_t>(shared);
+  } else {
+    piece.shapes_.chunks.front().front() = static_cast<uint32_t>(size | shared << 16);
+  }
+  for (size_t chunk = 0, drop = shared; drop > 0; ++chunk) {
+    const size_t n = std::min(drop, tails[chunk].size());
+    tails[chunk].erase(tails[chunk].begin(), tails[chunk].begin() + n);
+    drop -= n;
+  }
+  // A reader steps into every chunk it reaches: none is left empty.
+  tails.erase(tails.begin(),
+              std::find_if(tails.begin(), tails.end(),
+                           [](const std::vector<uint32_t>& c) { return !c.empty(); }));
+  auto move = [](auto& to, auto& from) {
+    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    from.clear();
+  };
+  move(supports_.chunks, piece.supports_.chunks);
+  move(shapes_.chunks, piece.shapes_.chunks);
+  move(tails_.chunks, piece.tails_.chunks);
+  move(longShapes_, piece.longShapes_);
+  last_ = std::move(piece.last_);
+  piece.last_.clear();
+  largest_ = std::max(largest_, piece.largest_);
+  count_ += piece.count_;
+  piece.count_ = 0;
+  piece.largest_ = 0;
 }
 
 void FrequentItemsetList::PushShape(size_t size, size_t shared) {

@@ -8,6 +8,9 @@
 // per 16384 itemsets (past the first, storage grows in fixed chunks, not
 // by copying).
 // Any order is accepted; the list reads back in the order of arrival.
+// Lists filled apart (on several threads) are joined in order by Append,
+// their chunks moved: the joined list holds what one filled in that order
+// holds, stored the same way.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +38,11 @@ class FrequentItemsetList {
   void AddRun(const uint32_t* prefix, size_t prefixSize, const uint32_t* lastItems,
               const int32_t* supports, size_t count, size_t shared);
 
+  // Appends what `piece` holds after what this list holds, and empties it.
+  // The piece's first itemset is front-coded against this list's last, as
+  // Add would have stored it; the chunks are moved, not copied.
+  void Append(FrequentItemsetList&& piece);
+
   size_t Size() const { return count_; }
   bool Empty() const { return count_ == 0; }
   // The size of the largest itemset held.
@@ -59,9 +67,10 @@ class FrequentItemsetList {
 
  private:
   static constexpr size_t kChunk = 16384;
-  // One column in chunks of kChunk entries: past the first chunk (which
-  // grows as usual, so that a short list stays small) appending never moves
-  // what is stored.
+  // One column in chunks of up to kChunk entries: past the first chunk
+  // (which grows as usual, so that a short list stays small) appending never
+  // moves what is stored. Joined lists leave chunks that are not full
+  // before later ones.
   template <class T>
   struct Column {
     std::vector<std::vector<T>> chunks;
@@ -72,7 +81,6 @@ class FrequentItemsetList {
       }
       chunks.back().push_back(value);
     }
-    const T& operator[](size_t i) const { return chunks[i / kChunk][i % kChunk]; }
     uint64_t Bytes() const {
       uint64_t bytes = 0;
       for (const std::vector<T>& chunk : chunks) bytes += chunk.capacity() * sizeof(T);
@@ -100,8 +108,14 @@ class FrequentItemsetList::Reader {
   // Where a reader stands: enough to go on from there (Where, Reader).
   struct Place {
     size_t next = 0;
-    size_t tail = 0;
     size_t longShape = 0;
+    // The chunk after the one in hand, and the place in that one and its end.
+    size_t entryChunk = 0;
+    size_t entryAt = 0;
+    size_t entryEnd = 0;
+    size_t tailChunk = 0;
+    size_t tailAt = 0;
+    size_t tailEnd = 0;
     std::vector<uint32_t> items;  // the itemset read last, whose items the next may share
   };
 
@@ -113,27 +127,38 @@ class FrequentItemsetList::Reader {
       : list_(list),
         items_(place.items),
         next_(place.next),
-        tail_(place.tail),
-        longShape_(place.longShape) {
+        longShape_(place.longShape),
+        entryChunk_(place.entryChunk),
+        entryAt_(place.entryAt),
+        entryEnd_(place.entryEnd),
+        tailChunk_(place.tailChunk),
+        tailAt_(place.tailAt),
+        tailEnd_(place.tailEnd) {
     items_.resize(list.largest_);
-    if (next_ < list.count_) {
-      shapes_ = list.shapes_.chunks[next_ / kChunk].data();
-      supports_ = list.supports_.chunks[next_ / kChunk].data();
+    if (entryAt_ < entryEnd_) {
+      shapes_ = list.shapes_.chunks[entryChunk_ - 1].data();
+      supports_ = list.supports_.chunks[entryChunk_ - 1].data();
     }
-    if (tail_ % kChunk != 0) tails_ = list.tails_.chunks[tail_ / kChunk].data();
+    if (tailAt_ < tailEnd_) tails_ = list.tails_.chunks[tailChunk_ - 1].data();
   }
   // Where this reader stands, before the itemset the next Next() reads.
-  Place Where() const { return Place{next_, tail_, longShape_, items_}; }
+  Place Where() const {
+    return Place{next_,      longShape_, entryChunk_, entryAt_, entryEnd_,
+                 tailChunk_, tailAt_,    tailEnd_,    items_};
+  }
 
   // Moves to the next itemset; false, and nothing read, past the last.
   bool Next() {
     if (next_ == list_.count_) return false;
     // The chunks in hand, so that a step costs no division or table look-up.
-    const size_t at = next_ % kChunk;
-    if (at == 0) {
-      shapes_ = list_.shapes_.chunks[next_ / kChunk].data();
-      supports_ = list_.supports_.chunks[next_ / kChunk].data();
+    if (entryAt_ == entryEnd_) {
+      shapes_ = list_.shapes_.chunks[entryChunk_].data();
+      supports_ = list_.supports_.chunks[entryChunk_].data();
+      entryEnd_ = list_.shapes_.chunks[entryChunk_].size();
+      entryAt_ = 0;
+      ++entryChunk_;
     }
+    const size_t at = entryAt_++;
     const uint32_t shape = shapes_[at];
     size_ = shape & 0xFFFF;
     shared_ = shape >> 16;
@@ -142,9 +167,13 @@ class FrequentItemsetList::Reader {
       shared_ = list_.longShapes_[longShape_++];
     }
     for (size_t j = shared_; j < size_; ++j) {
-      if (tail_ % kChunk == 0) tails_ = list_.tails_.chunks[tail_ / kChunk].data();
-      items_[j] = tails_[tail_ % kChunk];
-      ++tail_;
+      if (tailAt_ == tailEnd_) {
+        tails_ = list_.tails_.chunks[tailChunk_].data();
+        tailEnd_ = list_.tails_.chunks[tailChunk_].size();
+        tailAt_ = 0;
+        ++tailChunk_;
+      }
+      items_[j] = tails_[tailAt_++];
     }
     support_ = supports_[at];
     ++next_;
@@ -167,8 +196,13 @@ class FrequentItemsetList::Reader {
   const int32_t* supports_ = nullptr;
   const uint32_t* tails_ = nullptr;
   size_t next_ = 0;
-  size_t tail_ = 0;
   size_t longShape_ = 0;
+  size_t entryChunk_ = 0;
+  size_t entryAt_ = 0;
+  size_t entryEnd_ = 0;
+  size_t tailChunk_ = 0;
+  size_t tailAt_ = 0;
+  size_t tailEnd_ = 0;
   size_t size_ = 0;
   size_t shared_ = 0;
   int32_t support_ = 0;

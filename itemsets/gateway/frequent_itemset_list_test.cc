@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <random>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "host/standalone/standalone_host.h"
+#include "itemsets/gateway/frequent_itemset_list_test_util.h"
 
 namespace {
 
@@ -121,18 +121,6 @@ TEST(FrequentItemsetList, ReadsBackWhatArrivedInAnyOrder) {
   }
 }
 
-// Every itemset as a reader gives it: items, shared leading items, support.
-std::vector<std::tuple<std::vector<uint32_t>, size_t, int32_t>> ReadShapes(
-    const FrequentItemsetList& list) {
-  std::vector<std::tuple<std::vector<uint32_t>, size_t, int32_t>> out;
-  FrequentItemsetList::Reader reader(list);
-  while (reader.Next()) {
-    out.emplace_back(std::vector<uint32_t>(reader.Items(), reader.Items() + reader.Size()),
-                     reader.Shared(), reader.Support());
-  }
-  return out;
-}
-
 // Runs of siblings stored at once read back as the same itemsets added one
 // at a time, with the same shared prefixes, whether the caller tells the
 // first one's shared prefix or leaves it to the list; also across sizes,
@@ -201,6 +189,73 @@ TEST(FrequentItemsetList, RunsOfSiblingsStoreWhatSingleAddsStore) {
   EXPECT_EQ(ReadBack(byRuns), single);
   EXPECT_EQ(ReadShapes(byRuns), ReadShapes(byOnes));
   EXPECT_EQ(byRuns.SupportSum(), byOnes.SupportSum());
+}
+
+// Lists filled apart and joined in order read back as one filled whole:
+// the same itemsets, shared prefixes and supports, and readers resumed
+// anywhere read on alike; also across empty pieces, a piece whose first
+// itemset repeats the last one before, and one whose first shares a prefix
+// longer than a chunk.
+TEST(FrequentItemsetList, PiecesJoinedInOrderHoldWhatOneListHolds) {
+  std::vector<uint32_t> huge(70000);
+  for (uint32_t i = 0; i < huge.size(); ++i) huge[i] = 2 * i;
+  std::vector<uint32_t> hugeToo = huge;
+  hugeToo.push_back(200000);
+  Itemsets sets = {{{2, 5, 7}, 11}, {{2, 5, 7}, 12}, {{3}, 4}, {{}, 9}, {{2, 5}, 1}};
+  sets.insert(sets.end(), {{huge, 1}, {hugeToo, 2}, {{5}, 3}, {huge, 4}});
+  std::mt19937 random(8);
+  for (int i = 0; i < 50000; ++i) {
+    std::vector<uint32_t> items;
+    for (uint32_t item = 0; item < 12; ++item) {
+      if (random() % 3 == 0) items.push_back(item * 1000 + static_cast<uint32_t>(random() % 7));
+    }
+    sets.emplace_back(items, static_cast<int32_t>(random() % 100000));
+  }
+  FrequentItemsetList whole;
+  AddAll(whole, sets);
+  // Where each piece starts (the repeat, the long prefix, the one after).
+  const std::vector<size_t> cuts = {0, 0, 1, 2, 6, 6, 8, 9, 16000, 16001, 33000, 49999};
+  FrequentItemsetList joined;
+  for (size_t c = 0; c < cuts.size(); ++c) {
+    const size_t end = c + 1 < cuts.size() ? cuts[c + 1] : sets.size();
+    FrequentItemsetList piece;
+    AddAll(piece, Itemsets(sets.begin() + cuts[c], sets.begin() + end));
+    joined.Append(std::move(piece));
+    EXPECT_TRUE(piece.Empty());
+    if (c == 0) {  // an empty list joined to an empty one
+      EXPECT_TRUE(joined.Empty());
+    }
+  }
+  EXPECT_EQ(joined.Size(), sets.size());
+  EXPECT_EQ(joined.LargestSize(), whole.LargestSize());
+  EXPECT_EQ(joined.SupportSum(), whole.SupportSum());
+  EXPECT_EQ(ReadShapes(joined), ReadShapes(whole));
+
+  // Readers resumed where another stood, around the joins too.
+  FrequentItemsetList::Reader ahead(joined);
+  for (size_t i = 0; i <= sets.size(); ++i) {
+    if (i % 997 == 0 || std::find(cuts.begin(), cuts.end(), i) != cuts.end() || i == sets.size()) {
+      FrequentItemsetList::Reader resumed(joined, ahead.Where());
+      for (size_t j = i; j < std::min(i + 3, sets.size()); ++j) {
+        ASSERT_TRUE(resumed.Next()) << j;
+        ASSERT_EQ(resumed.Index(), j);
+        ASSERT_EQ(std::vector<uint32_t>(resumed.Items(), resumed.Items() + resumed.Size()),
+                  sets[j].first)
+            << j;
+      }
+      if (i == sets.size()) {
+        EXPECT_FALSE(resumed.Next());
+      }
+    }
+    if (i < sets.size()) {
+      ASSERT_TRUE(ahead.Next());
+    }
+  }
+
+  // A list goes on growing after a join.
+  joined.Add(sets[3].first.data(), sets[3].first.size(), 5);
+  whole.Add(sets[3].first.data(), sets[3].first.size(), 5);
+  EXPECT_EQ(ReadShapes(joined), ReadShapes(whole));
 }
 
 // In the miner's order (by size, lexicographic) an itemset costs about 12

@@ -46,6 +46,7 @@ class TessarAprioriDataProvider : public IAprioriDataProvider {
   void AddFrequentItemset(ItemSet& itemset, int32_t support) override;
   void AddFrequentItemsets(ItemSet& prefix, const uint32_t* lastItems, const int32_t* supports,
                            size_t count, size_t shared) override;
+  FrequentItemsetList* ListForPieces() override { return &frequentItemsets; }
 
   const MatrixView& GetMatrixView() const { return matrixView; }
   const FrequentItemsetList& GetFrequentItemsets() const { return frequentItemsets; }

@@ -102,7 +102,7 @@ void AprioriMiner::MineLevels(uint32_t transactionCount, IAprioriDataProvider& p
     itemsets += trie->LevelSize(level);
   }
   budget_.Charge(itemsets * kExportBytesPerItemset, trie->Depth());
-  ExportFrequentItemsets(*trie, provider);
+  ExportFrequentItemsets(*trie, provider, threads_);
 }
 
 // A grown level never exceeds every pair of siblings: where that many

@@ -1,7 +1,7 @@
 // Hands the contents of a finished ItemsetTrie to the provider: a report
 // skeleton (level headings, the support of the empty itemset) through
 // Report, and every frequent itemset of size 1 or more with its support
-// through AddFrequentItemset. Levels ascend; within a level the itemsets
+// through AddFrequentItemset(s). Levels ascend; within a level the itemsets
 // come in lexicographic order of their item codes (the order of the trie's
 // level arrays). The trie is not changed.
 #pragma once
@@ -9,4 +9,12 @@
 #include "itemsets/gateway/apriori_data_provider.h"
 #include "itemsets/mining/itemset_trie.h"
 
-void ExportFrequentItemsets(const ItemsetTrie& trie, IAprioriDataProvider& provider);
+// Where the provider's list may be filled in pieces (ListForPieces) and
+// `threads` allows, a level's runs are split by ranges of their parents,
+// each at least `perWorker` itemsets, over worker threads; the pieces are
+// joined in order, so the list holds what one thread gives. One thread, or
+// a provider without such a list, takes the itemsets in order on the
+// calling thread, and no thread is started.
+constexpr uint64_t kExportItemsetsPerWorker = 65536;
+void ExportFrequentItemsets(const ItemsetTrie& trie, IAprioriDataProvider& provider,
+                            int threads = 1, uint64_t perWorker = kExportItemsetsPerWorker);

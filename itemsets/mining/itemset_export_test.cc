@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "itemsets/gateway/frequent_itemset_list.h"
+#include "itemsets/gateway/frequent_itemset_list_test_util.h"
 #include "itemsets/mining/candidate_generation.h"
 #include "itemsets/mining/test_transaction_provider.h"
 #include "itemsets/mining/trie_test_util.h"
@@ -89,13 +90,13 @@ class ListProvider final : public IAprioriDataProvider {
 // an itemset at a time holds.
 TEST(ItemsetExportTest, RunsTellWhatTheyShareWithTheItemsetBefore) {
   const TrieContents general = {
-      {{0}, 9},          {{1}, 9},          {{2}, 9},          {{3}, 9},          {{4}, 9},
-      {{5}, 9},          {{0, 1}, 8},       {{0, 2}, 8},       {{0, 4}, 8},       {{1, 2}, 8},
-      {{1, 3}, 8},       {{2, 5}, 8},       {{3, 4}, 8},       {{0, 1, 2}, 7},    {{0, 1, 4}, 7},
-      {{0, 2, 4}, 6},    {{1, 2, 3}, 6},    {{1, 3, 5}, 6},    {{3, 4, 5}, 5},    {{0, 1, 2, 4}, 4},
+      {{0}, 9},          {{1}, 9},         {{2}, 9},       {{3}, 9},       {{4}, 9},
+      {{5}, 9},          {{0, 1}, 8},      {{0, 2}, 8},    {{0, 4}, 8},    {{1, 2}, 8},
+      {{1, 3}, 8},       {{2, 5}, 8},      {{3, 4}, 8},    {{0, 1, 2}, 7}, {{0, 1, 4}, 7},
+      {{0, 2, 4}, 6},    {{1, 2, 3}, 6},   {{1, 3, 5}, 6}, {{3, 4, 5}, 5}, {{0, 1, 2, 4}, 4},
       {{0, 2, 4, 5}, 3}, {{1, 2, 3, 5}, 2}};
-  const TrieContents boundary = {{{0}, 5}, {{1}, 4}, {{2}, 3}, {{0, 1}, 3}, {{0, 2}, 2},
-                                 {{0, 1, 2}, 2}};
+  const TrieContents boundary = {{{0}, 5},    {{1}, 4},    {{2}, 3},
+                                 {{0, 1}, 3}, {{0, 2}, 2}, {{0, 1, 2}, 2}};
   for (const TrieContents* contents : {&general, &boundary}) {
     auto trie = BuildTrie(9, *contents);
     TestTransactionProvider checked({});
@@ -117,6 +118,70 @@ TEST(ItemsetExportTest, RunsTellWhatTheyShareWithTheItemsetBefore) {
                 std::vector<uint32_t>(byOnes.Items(), byOnes.Items() + byOnes.Size()));
       EXPECT_EQ(byRuns.Shared(), byOnes.Shared()) << byOnes.Index();
       EXPECT_EQ(byRuns.Support(), byOnes.Support());
+    }
+  }
+}
+
+// The gateway's way: a list that may be filled in pieces.
+class PieceListProvider final : public IAprioriDataProvider {
+ public:
+  void AddFrequentItemsets(ItemSet& prefix, const uint32_t* lastItems, const int32_t* supports,
+                           size_t count, size_t shared) override {
+    list.AddRun(prefix.Data(), prefix.Size(), lastItems, supports, count, shared);
+  }
+  FrequentItemsetList* ListForPieces() override { return &list; }
+  FrequentItemsetList list;
+};
+
+// Every itemset of up to 6 of 14 items that a hash keeps and whose every
+// subset is kept (a subset's mask is smaller, so it is decided first):
+// childless nodes and parents with few or many children on every level.
+TrieContents HashedContents() {
+  TrieContents contents;
+  const uint32_t items = 14;
+  for (uint32_t mask = 1; mask < (1u << items); ++mask) {
+    const int size = __builtin_popcount(mask);
+    if (size > 6) continue;
+    bool keep = size == 1 || (mask * 2654435761u) % 10 < 8;
+    for (uint32_t bit = 0; keep && size > 1 && bit < items; ++bit) {
+      if ((mask >> bit & 1) == 0) continue;
+      std::vector<uint32_t> subset;
+      for (uint32_t b = 0; b < items; ++b) {
+        if ((mask >> b & 1) && b != bit) subset.push_back(b);
+      }
+      keep = contents.count(subset) != 0;
+    }
+    if (!keep) continue;
+    std::vector<uint32_t> itemset;
+    for (uint32_t b = 0; b < items; ++b) {
+      if (mask >> b & 1) itemset.push_back(b);
+    }
+    contents[itemset] = 100 - 7 * size - mask % 5;
+  }
+  return contents;
+}
+
+// Filled on 2 to 4 threads, in pieces as small as one itemset a worker,
+// the list holds what one thread stores, and the provider hears the same.
+TEST(ItemsetExportTest, AListFilledOnThreadsHoldsWhatOneThreadStores) {
+  const TrieContents contents = HashedContents();
+  auto trie = BuildTrie(100, contents);
+  ASSERT_GE(trie->LevelCount(), 5u);
+  PieceListProvider one;
+  ExportFrequentItemsets(*trie, one, 1, 1);
+  ASSERT_EQ(one.list.Size(), contents.size());
+  TestTransactionProvider checked({});
+  ExportFrequentItemsets(*trie, checked);
+  EXPECT_EQ(checked.wrongShared, 0u);
+  for (int threads = 2; threads <= 4; ++threads) {
+    for (uint64_t perWorker : {uint64_t{1}, uint64_t{7}, uint64_t{1000}}) {
+      PieceListProvider many;
+      ExportFrequentItemsets(*trie, many, threads, perWorker);
+      EXPECT_EQ(ReadShapes(many.list), ReadShapes(one.list)) << threads << " " << perWorker;
+      // A provider without such a list hears every itemset in order.
+      TestTransactionProvider heard({});
+      ExportFrequentItemsets(*trie, heard, threads, perWorker);
+      EXPECT_EQ(heard.calls, checked.calls);
     }
   }
 }
