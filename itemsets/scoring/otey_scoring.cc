@@ -155,6 +155,18 @@ double OteyScore(const std::vector<int64_t>& infrequent) {
   return score;
 }
 
+std::vector<double> OteyRowScores(const std::vector<int64_t>& subsetCounts, const int64_t* counts,
+                                  size_t rows, size_t sizes) {
+  std::vector<double> scores(rows);
+  std::vector<int64_t> working;
+  for (size_t row = 0; row < rows; ++row) {
+    working.assign(subsetCounts.begin(), subsetCounts.end());
+    for (size_t t = 0; t < sizes; ++t) working[t] -= counts[row * sizes + t];
+    scores[row] = OteyScore(working);
+  }
+  return scores;
+}
+
 void CountFrequentSubsets(ScoreResult& result, const TessarAprioriDataProvider& provider,
                           const ItemSet& transaction, const FrequentItemsetList& itemsets,
                           std::vector<int64_t>& counts) {
@@ -243,13 +255,8 @@ bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double 
     } else {
       CountByTrie(*miner.GetTrie(), rows, sizes, result.threads, counts.data());
     }
-    std::vector<double> rowScores(rows.RowCount());
-    std::vector<int64_t> working;
-    for (size_t row = 0; row < rows.RowCount(); ++row) {
-      working.assign(subsetCounts.begin(), subsetCounts.end());
-      for (size_t t = 0; t < sizes; ++t) working[t] -= counts[row * sizes + t];
-      rowScores[row] = OteyScore(working);
-    }
+    const std::vector<double> rowScores =
+        OteyRowScores(subsetCounts, counts.data(), rows.RowCount(), sizes);
     for (int32_t r = 0; r < n; ++r) scores[r] = rowScores[rows.RowOf(size_t(r))];
   }
 

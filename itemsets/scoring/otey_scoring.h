@@ -45,6 +45,11 @@ std::vector<int64_t> OteySubsetCounts(int32_t m);
 // none left out.
 double OteyScore(const std::vector<int64_t>& infrequent);
 
+// The score of each of `rows` rows from its contained frequent itemsets per
+// size, counts[row * sizes + t - 1] of size t, taken from `subsetCounts`.
+std::vector<double> OteyRowScores(const std::vector<int64_t>& subsetCounts, const int64_t* counts,
+                                  size_t rows, size_t sizes);
+
 // Lowers entry |X| - 1 of `counts` (the count of |X|-subsets) once for every
 // itemset X of the list that `transaction` contains, tracing each test into
 // result.log when it is open. REQUIRES: counts has an entry for every size.

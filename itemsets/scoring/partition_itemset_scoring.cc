@@ -266,13 +266,8 @@ std::vector<double> OteyByBitsets(const LearnedItemsets& learned, const Frequent
   }
   const std::vector<int64_t> subsetCounts =
       OteySubsetCounts(static_cast<int32_t>(learned.attributes));
-  std::vector<double> rowScores(rows.RowCount());
-  std::vector<int64_t> working;
-  for (size_t row = 0; row < rows.RowCount(); ++row) {
-    working.assign(subsetCounts.begin(), subsetCounts.end());
-    for (size_t t = 0; t < sizes; ++t) working[t] -= counts[row * sizes + t];
-    rowScores[row] = OteyScore(working);
-  }
+  const std::vector<double> rowScores =
+      OteyRowScores(subsetCounts, counts.data(), rows.RowCount(), sizes);
   std::vector<double> scores(read.rowOf.size());
   for (size_t r = 0; r < scores.size(); ++r) scores[r] = rowScores[read.rowOf[r]];
   return scores;
