@@ -624,16 +624,12 @@ def issue_targets_section(results, before, lines):
     # 6. Growth: FPOF and Otey on mushroom repeated 1, 4 and 16 times.
     for algorithm in ("FPOF", "Otey"):
         base = "BM_KorvathGrowth/%s/mushroom/s:0.2/x:" % algorithm
-        # x1 is the very call of mushroom t=1625: the faster of the two
-        # readings is the less disturbed.
-        same = "BM_KorvathDetection/%s/mushroom/t:1625/threads:1" % algorithm
-
-        def once(runs):
-            readings = [value for value in (t(runs, base + "1"), t(runs, same)) if value]
-            return min(readings) if readings else None
-
-        single = once(now)
-        old_single = once(old)
+        # x1 is the growth series' own first call: the same call at t=1625
+        # among the detection runs follows other calls in a warmer process
+        # (a single call of it alone takes as long as this one), so dividing
+        # by it would judge the growth by the difference in the process.
+        single = t(now, base + "1")
+        old_single = t(old, base + "1")
         for repeat in (4, 16):
             grown = t(now, base + str(repeat))
             if single is None or grown is None:
