@@ -614,7 +614,20 @@ struct Stitched {
 
 // Lays the workers' runs end to end in unit order into `out.levels`, each
 // child index moved from its worker's level to the stitched one, and gives
-// the level-2 nodes their runs. Each worker level is released once copied.
+// the level-2 nodes their runs; then releases the workers' levels. The
+// copying (tens of megabytes, and the first touch of the stitched levels'
+// pages) runs on the workers' threads too: first each stitched level is
+// sized by one of them, the largest first, then ranges of units of about
+// kStitchNodes nodes of one level are taken from a shared counter, each
+// copied into its own place.
+constexpr size_t kStitchNodes = size_t{1} << 15;
+
+struct StitchRange {
+  uint32_t level;  // from 3, as h = level - 3
+  uint32_t begin;  // units [begin, end)
+  uint32_t end;
+};
+
 void Stitch(ItemsetTrie& trie, std::vector<std::unique_ptr<Worker>>& workers,
             MiningMemoryBudget* budget, Stitched& out) {
   const size_t units = trie.LevelSize(2);
@@ -644,6 +657,20 @@ void Stitch(ItemsetTrie& trie, std::vector<std::unique_ptr<Worker>>& workers,
     }
   }
   std::vector<size_t> totals(columns, 0);
+  std::vector<StitchRange> ranges;
+  for (size_t h = 0; h < used; ++h) {
+    size_t from = 0;
+    size_t nodes = 0;
+    for (size_t u = 0; u < units; ++u) {
+      nodes += length[u * columns + h];
+      if (nodes >= kStitchNodes || u + 1 == units) {
+        ranges.push_back(StitchRange{static_cast<uint32_t>(h), static_cast<uint32_t>(from),
+                                     static_cast<uint32_t>(u + 1)});
+        from = u + 1;
+        nodes = 0;
+      }
+    }
+  }
   for (size_t u = 0; u < units; ++u) {
     for (size_t h = 0; h < columns; ++h) {
       placed[u * columns + h] = static_cast<uint32_t>(totals[h]);
@@ -652,24 +679,46 @@ void Stitch(ItemsetTrie& trie, std::vector<std::unique_ptr<Worker>>& workers,
     trie.Node(2, u).firstChild = placed[u * columns];
   }
   out.levels.resize(used);
+  std::vector<uint32_t> bySize(used);
   for (size_t h = 0; h < used; ++h) {
-    std::vector<TrieNode>& level = out.levels[h];
     // One more for the sentinel the trie adds when it adopts the level.
-    ReserveCharged(level, totals[h] + 1, budget, static_cast<uint32_t>(h + 3));
-    PreferHugePages(level.data(), level.capacity() * sizeof(TrieNode));
-    for (size_t u = 0; u < units; ++u) {
-      const uint32_t count = length[u * columns + h];
-      if (count == 0) continue;
-      const uint32_t shift = placed[u * columns + h + 1] - start[u * columns + h + 1];
-      workers[workerOf[u]]->growth.levels[h].ForRuns(
-          start[u * columns + h], count, [&](const TrieNode* from, size_t run) {
-            for (size_t n = 0; n < run; ++n) {
-              level.push_back(TrieNode{from[n].item, from[n].counter, from[n].firstChild + shift});
-            }
-          });
-    }
-    for (std::unique_ptr<Worker>& worker : workers) worker->growth.levels[h].Release(budget);
+    ReserveCharged(out.levels[h], totals[h] + 1, budget, static_cast<uint32_t>(h + 3));
+    bySize[h] = static_cast<uint32_t>(h);
   }
+  std::sort(bySize.begin(), bySize.end(),
+            [&](uint32_t a, uint32_t b) { return totals[a] > totals[b]; });
+  const int count = static_cast<int>(workers.size());
+  std::atomic<size_t> nextLevel{0};
+  RunOnWorkers(count, [&](int) {
+    for (size_t k = nextLevel.fetch_add(1); k < used; k = nextLevel.fetch_add(1)) {
+      std::vector<TrieNode>& level = out.levels[bySize[k]];
+      PreferHugePages(level.data(), level.capacity() * sizeof(TrieNode));
+      level.resize(totals[bySize[k]]);  // reserved: no allocation
+    }
+  });
+  std::atomic<size_t> nextRange{0};
+  RunOnWorkers(count, [&](int) {
+    for (size_t r = nextRange.fetch_add(1); r < ranges.size(); r = nextRange.fetch_add(1)) {
+      const size_t h = ranges[r].level;
+      TrieNode* const level = out.levels[h].data();
+      for (size_t u = ranges[r].begin; u < ranges[r].end; ++u) {
+        const uint32_t nodes = length[u * columns + h];
+        if (nodes == 0) continue;
+        const uint32_t shift = placed[u * columns + h + 1] - start[u * columns + h + 1];
+        TrieNode* to = level + placed[u * columns + h];
+        workers[workerOf[u]]->growth.levels[h].ForRuns(
+            start[u * columns + h], nodes, [&](const TrieNode* from, size_t run) {
+              for (size_t n = 0; n < run; ++n) {
+                to[n] = TrieNode{from[n].item, from[n].counter, from[n].firstChild + shift};
+              }
+              to += run;
+            });
+      }
+    }
+  });
+  RunOnWorkers(count, [&](int w) {
+    for (size_t h = 0; h < used; ++h) workers[w]->growth.levels[h].Release(budget);
+  });
 }
 
 uint32_t GrowThreaded(ItemsetTrie& trie, const TransactionBitsets& bitsets, double threshold,
