@@ -106,60 +106,115 @@ class PieceProvider : public IAprioriDataProvider {
   FrequentItemsetList piece;
 };
 
-// One worker's share of a level: the parents [begin, end), the first of
-// which spells `prefix`, its tail items from `tail` on.
-struct Share {
-  size_t begin = 0;
-  size_t end = 0;
-  size_t tail = 0;
-  std::vector<uint32_t> prefix;
-};
-
 struct Worker {
   PieceProvider provider;
   ItemSet itemset;
   LevelExport out{provider, itemset};
 };
 
-// Splits the level's parents into `workers` ranges of about as many
-// children each, with the prefix each starts from.
-std::vector<Share> SplitParents(const Parents& parents, const TrieNode* up, uint32_t level,
-                                int workers) {
-  const uint64_t total = up[parents.nodes.back() + 1].firstChild - up[parents.nodes[0]].firstChild;
-  std::vector<Share> shares;
-  std::vector<uint32_t> prefix(level - 1);
-  size_t tail = 0;
-  uint64_t done = 0;
-  for (size_t k = 0; k < parents.nodes.size(); ++k) {
-    if (shares.empty() ||
-        (shares.size() < size_t(workers) && done * workers >= total * shares.size())) {
-      if (!shares.empty()) shares.back().end = k;
-      shares.push_back(Share{k, 0, tail, {}});
-    }
-    const uint32_t shared = parents.shared[k];
-    for (size_t j = shared; j + 1 < level; ++j) prefix[j] = parents.tails[tail++];
-    if (shares.back().begin == k) shares.back().prefix = prefix;
-    const uint32_t parent = parents.nodes[k];
-    done += up[parent + 1].firstChild - up[parent].firstChild;
+// A level's parents as the pieces the workers kept at the level before,
+// in order, each whole in itself (its first node not front-coded), with
+// what each piece's first node shares with the node before it (the
+// shared a joined list would hold there), so that no piece is copied to
+// join them.
+struct Pieces {
+  std::vector<const Parents*> of;
+  std::vector<size_t> firstShared;
+};
+
+// Where a worker's share of a level's parents starts: the parent `index`
+// of piece `piece`.
+struct Cut {
+  size_t piece = 0;
+  size_t index = 0;
+  bool operator<(const Cut& other) const {
+    return piece != other.piece ? piece < other.piece : index < other.index;
   }
-  shares.back().end = parents.nodes.size();
-  return shares;
+};
+
+// Cuts the parents into `workers` shares of about as many children each
+// (the children of the parents before a parent are its firstChild on,
+// which grows with the parent): workers + 1 cuts, the last past the end.
+std::vector<Cut> CutParents(const Pieces& pieces, const TrieNode* up, int workers) {
+  const size_t first = up[pieces.of.front()->nodes.front()].firstChild;
+  const size_t total = up[pieces.of.back()->nodes.back() + 1].firstChild - first;
+  std::vector<Cut> cuts(size_t(workers) + 1);
+  cuts.back() = Cut{pieces.of.size(), 0};
+  size_t p = 0;
+  for (int w = 1; w < workers; ++w) {
+    const size_t target = first + total * size_t(w) / size_t(workers);
+    while (p < pieces.of.size() && up[pieces.of[p]->nodes.back() + 1].firstChild <= target) ++p;
+    Cut cut{pieces.of.size(), 0};
+    if (p < pieces.of.size()) {
+      const std::vector<uint32_t>& nodes = pieces.of[p]->nodes;
+      const size_t k = static_cast<size_t>(
+          std::lower_bound(nodes.begin(), nodes.end(), target,
+                           [&](uint32_t parent, size_t t) { return up[parent].firstChild < t; }) -
+          nodes.begin());
+      cut = k == nodes.size() ? Cut{p + 1, 0} : Cut{p, k};
+    }
+    cuts[size_t(w)] = std::max(cuts[size_t(w) - 1], cut);
+  }
+  return cuts;
 }
 
-// Appends what a piece kept after what `out` kept, its first node
-// front-coded against the last one before as one Run would have.
-void JoinKept(Parents& into, size_t& common, LevelExport& piece) {
-  Parents& kept = piece.Kept();
-  if (kept.nodes.empty()) {
-    common = std::min(common, piece.Common());
-    return;
+// Runs worker `worker`'s share [from, to) of a level (children `nodes`,
+// parents in `up`): its prefix rebuilt from the start of its first piece,
+// each run told what it shares with the itemset before as one thread
+// would, but for the share's first run, whose piece the join front-codes.
+void RunShare(const Pieces& pieces, Cut from, Cut to, const TrieNode* up, const TrieNode* nodes,
+              uint32_t level, bool withChildren, Worker& worker) {
+  worker.out.Start(withChildren, SIZE_MAX);
+  worker.itemset.Clear();
+  for (size_t p = from.piece; p < pieces.of.size() && !(to < Cut{p, 0}) && Cut{p, 0} < to; ++p) {
+    const Parents& parents = *pieces.of[p];
+    const size_t end = p == to.piece ? to.index : parents.nodes.size();
+    size_t tail = 0;
+    for (size_t k = 0; k < end; ++k) {
+      const uint32_t shared = parents.shared[k];
+      worker.itemset.Truncate(shared);
+      for (size_t j = shared; j + 1 < level; ++j) worker.itemset.Append(parents.tails[tail++]);
+      if (p == from.piece && k < from.index) continue;  // the prefix of the share's first
+      const bool first = p == from.piece && k == from.index;
+      const size_t told = p == 0 && k == 0 ? IAprioriDataProvider::kUnknownShared
+                          : k == 0         ? pieces.firstShared[p]
+                                           : shared;
+      const uint32_t parent = parents.nodes[k];
+      worker.out.Run(nodes, up[parent].firstChild, up[parent + 1].firstChild, told, !first);
+    }
   }
-  const size_t shared = into.nodes.empty() ? 0 : std::min(common, piece.HeadCommon());
-  kept.shared[0] = static_cast<uint32_t>(shared);
-  into.nodes.insert(into.nodes.end(), kept.nodes.begin(), kept.nodes.end());
-  into.shared.insert(into.shared.end(), kept.shared.begin(), kept.shared.end());
-  into.tails.insert(into.tails.end(), kept.tails.begin() + shared, kept.tails.end());
-  common = piece.Common();
+}
+
+// The workers' kept nodes, in order, as the next level's pieces (each
+// worker's LevelParents from here on).
+Pieces KeptPieces(std::vector<std::unique_ptr<Worker>>& workers, size_t count) {
+  Pieces pieces;
+  size_t common = 0;
+  for (size_t w = 0; w < count; ++w) {
+    LevelExport& piece = workers[w]->out;
+    piece.Finish();
+    if (piece.LevelParents().nodes.empty()) {
+      common = std::min(common, piece.Common());
+      continue;
+    }
+    pieces.firstShared.push_back(pieces.of.empty() ? 0 : std::min(common, piece.HeadCommon()));
+    pieces.of.push_back(&piece.LevelParents());
+    common = piece.Common();
+  }
+  return pieces;
+}
+
+// The pieces joined into `into` (empty): what one thread would have kept.
+void JoinPieces(Parents& into, const Pieces& pieces) {
+  for (size_t p = 0; p < pieces.of.size(); ++p) {
+    const Parents& piece = *pieces.of[p];
+    const size_t shared = pieces.firstShared[p];
+    const size_t at = into.nodes.size();
+    into.nodes.insert(into.nodes.end(), piece.nodes.begin(), piece.nodes.end());
+    into.shared.insert(into.shared.end(), piece.shared.begin(), piece.shared.end());
+    into.shared[at] = static_cast<uint32_t>(shared);
+    into.tails.insert(into.tails.end(), piece.tails.begin() + shared, piece.tails.end());
+  }
 }
 
 }  // namespace
@@ -168,6 +223,10 @@ void ExportFrequentItemsets(const ItemsetTrie& trie, IAprioriDataProvider& provi
                             uint64_t perWorker) {
   FrequentItemsetList* list = threads > 1 ? provider.ListForPieces() : nullptr;
   std::vector<std::unique_ptr<Worker>> workers;
+  // After a level on threads: the next level's parents, as its workers
+  // kept them.
+  bool onThreads = false;
+  Pieces threaded;
   provider.Report("Frequent 0-item sets: \n\n");
   provider.Report("{ } " + std::to_string(trie.RootCounter()) + "\n");
   ItemSet itemset;
@@ -189,38 +248,28 @@ void ExportFrequentItemsets(const ItemsetTrie& trie, IAprioriDataProvider& provi
       const Parents& parents = out.LevelParents();
       const TrieNode* up = trie.LevelNodes(level - 1);
       const int count = list == nullptr ? 1 : WorkersFor(threads, trie.LevelSize(level), perWorker);
-      if (count > 1 && parents.nodes.size() >= size_t(count)) {
-        const std::vector<Share> shares = SplitParents(parents, up, level, count);
-        while (workers.size() < shares.size()) workers.push_back(std::make_unique<Worker>());
+      if (count > 1) {
+        if (!onThreads) threaded = Pieces{{&parents}, {0}};
+        const std::vector<Cut> cuts = CutParents(threaded, up, count);
+        while (workers.size() < size_t(count)) workers.push_back(std::make_unique<Worker>());
         const bool withChildren = level < trie.LevelCount();
-        RunOnWorkers(static_cast<int>(shares.size()), [&](int w) {
-          const Share& share = shares[w];
-          Worker& worker = *workers[w];
-          worker.out.Start(withChildren, SIZE_MAX);
-          worker.itemset.Clear();
-          for (uint32_t item : share.prefix) worker.itemset.Append(item);
-          size_t tail = share.tail + (level - 1 - parents.shared[share.begin]);
-          for (size_t k = share.begin; k < share.end; ++k) {
-            const uint32_t shared = parents.shared[k];
-            if (k != share.begin) {
-              worker.itemset.Truncate(shared);
-              for (size_t j = shared; j + 1 < level; ++j)
-                worker.itemset.Append(parents.tails[tail++]);
-            }
-            const uint32_t parent = parents.nodes[k];
-            // A piece starts whole: the join front-codes its first itemset.
-            worker.out.Run(nodes, up[parent].firstChild, up[parent + 1].firstChild,
-                           k == 0 ? IAprioriDataProvider::kUnknownShared : shared,
-                           k != share.begin);
-          }
+        // The pieces stay where they are: each worker keeps into another buffer.
+        RunOnWorkers(count, [&](int w) {
+          RunShare(threaded, cuts[size_t(w)], cuts[size_t(w) + 1], up, nodes, level, withChildren,
+                   *workers[w]);
         });
-        size_t common = 0;
-        for (size_t w = 0; w < shares.size(); ++w) {
-          list->Append(std::move(workers[w]->provider.piece));
-          JoinKept(out.Kept(), common, workers[w]->out);
-        }
-        out.Finish();
+        for (int w = 0; w < count; ++w) list->Append(std::move(workers[w]->provider.piece));
+        threaded = KeptPieces(workers, size_t(count));
+        onThreads = true;
         continue;
+      }
+      if (onThreads) {
+        // One thread from here: the pieces joined into one.
+        JoinPieces(out.Kept(), threaded);
+        onThreads = false;
+        threaded = Pieces();
+        out.Finish();
+        out.Start(level < trie.LevelCount());
       }
       size_t tail = 0;
       for (size_t k = 0; k < parents.nodes.size(); ++k) {

@@ -161,27 +161,48 @@ TrieContents HashedContents() {
   return contents;
 }
 
+// Every subset of {0, 1, 2, 3} and of {1, 4, 5, 6}: on 4 threads, 2
+// itemsets a worker, the second worker's share of level 3 ({0,2} and
+// {1,2}, whose children are childless) keeps nothing, and what the next
+// kept node {1,4,5} shares with the last one before ({0,1,2}: nothing)
+// is less than what either neighbour's share saw.
+TrieContents TwoBlocksContents() {
+  TrieContents contents;
+  for (const std::vector<uint32_t>& block :
+       {std::vector<uint32_t>{0, 1, 2, 3}, std::vector<uint32_t>{1, 4, 5, 6}}) {
+    for (uint32_t mask = 1; mask < 16; ++mask) {
+      std::vector<uint32_t> itemset;
+      for (uint32_t b = 0; b < 4; ++b) {
+        if (mask >> b & 1) itemset.push_back(block[b]);
+      }
+      contents[itemset] = 100 - 7 * static_cast<uint32_t>(itemset.size());
+    }
+  }
+  return contents;
+}
+
 // Filled on 2 to 4 threads, in pieces as small as one itemset a worker,
 // the list holds what one thread stores, and the provider hears the same.
 TEST(ItemsetExportTest, AListFilledOnThreadsHoldsWhatOneThreadStores) {
-  const TrieContents contents = HashedContents();
-  auto trie = BuildTrie(100, contents);
-  ASSERT_GE(trie->LevelCount(), 5u);
-  PieceListProvider one;
-  ExportFrequentItemsets(*trie, one, 1, 1);
-  ASSERT_EQ(one.list.Size(), contents.size());
-  TestTransactionProvider checked({});
-  ExportFrequentItemsets(*trie, checked);
-  EXPECT_EQ(checked.wrongShared, 0u);
-  for (int threads = 2; threads <= 4; ++threads) {
-    for (uint64_t perWorker : {uint64_t{1}, uint64_t{7}, uint64_t{1000}}) {
-      PieceListProvider many;
-      ExportFrequentItemsets(*trie, many, threads, perWorker);
-      EXPECT_EQ(ReadShapes(many.list), ReadShapes(one.list)) << threads << " " << perWorker;
-      // A provider without such a list hears every itemset in order.
-      TestTransactionProvider heard({});
-      ExportFrequentItemsets(*trie, heard, threads, perWorker);
-      EXPECT_EQ(heard.calls, checked.calls);
+  for (const TrieContents& contents : {HashedContents(), TwoBlocksContents()}) {
+    auto trie = BuildTrie(100, contents);
+    ASSERT_GE(trie->LevelCount(), 4u);
+    PieceListProvider one;
+    ExportFrequentItemsets(*trie, one, 1, 1);
+    ASSERT_EQ(one.list.Size(), contents.size());
+    TestTransactionProvider checked({});
+    ExportFrequentItemsets(*trie, checked);
+    EXPECT_EQ(checked.wrongShared, 0u);
+    for (int threads = 2; threads <= 4; ++threads) {
+      for (uint64_t perWorker : {uint64_t{1}, uint64_t{2}, uint64_t{7}, uint64_t{1000}}) {
+        PieceListProvider many;
+        ExportFrequentItemsets(*trie, many, threads, perWorker);
+        EXPECT_EQ(ReadShapes(many.list), ReadShapes(one.list)) << threads << " " << perWorker;
+        // A provider without such a list hears every itemset in order.
+        TestTransactionProvider heard({});
+        ExportFrequentItemsets(*trie, heard, threads, perWorker);
+        EXPECT_EQ(heard.calls, checked.calls);
+      }
     }
   }
 }
