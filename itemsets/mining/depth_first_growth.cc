@@ -47,7 +47,10 @@ class GrowingLevel {
   GrowingLevel& operator=(GrowingLevel&&) = default;
 
   size_t Size() const { return size_; }
-  TrieNode& operator[](size_t index) {
+  // Forced inline: the growth reads it per member, and whether the compiler
+  // inlines it (and, with it, how deep it unrolls the class recursion)
+  // otherwise turns on unrelated code in this file.
+  __attribute__((always_inline)) TrieNode& operator[](size_t index) {
     if (index < kInSmall) return chunks_[index / kSmallNodes][index % kSmallNodes];
     const size_t rest = index - kInSmall;
     return chunks_[kSmallChunks + rest / kBlockNodes][rest % kBlockNodes];
