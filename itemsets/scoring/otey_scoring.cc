@@ -246,7 +246,7 @@ bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double 
     const bool grouped = bitsets && sizes != 0;
     const RecordRows rows = ReadRecordRows(provider, bitsets);
     std::unique_ptr<SameRecordGroups> groups;
-    if (grouped) groups = std::make_unique<SameRecordGroups>(itemsets);
+    if (grouped) groups = std::make_unique<SameRecordGroups>(itemsets, result.threads);
     std::vector<int64_t> counts(rows.RowCount() * sizes, 0);
     if (sizes == 0) {
       // No itemset: every count stays C(M, t).

@@ -1,6 +1,18 @@
 #include "itemsets/scoring/same_record_groups.h"
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "itemsets/scoring/row_parts.h"
+
 namespace {
+
+using Reader = FrequentItemsetList::Reader;
+constexpr uint32_t kNoPrefix = UINT32_MAX;
+// Below this many itemsets, grouping on threads costs more than it saves.
+constexpr size_t kLeastOnThreads = 1024;
 
 // How many leading items a[0..size) and b[0..size) share, from `from` on
 // (the first `from` known to be equal).
@@ -9,10 +21,212 @@ size_t Common(const uint32_t* a, const uint32_t* b, size_t size, size_t from) {
   return from;
 }
 
+// Whether a[0..size) comes before b[0..size) in order of codes.
+bool Before(const uint32_t* a, const uint32_t* b, size_t size) {
+  return std::lexicographical_compare(a, a + size, b, b + size);
+}
+
 }  // namespace
 
-SameRecordGroups::SameRecordGroups(const FrequentItemsetList& list)
+namespace {
+
+// Where a range of the list starts: the place of a reader before itemset
+// `index`, and that itemset's items.
+struct Mark {
+  size_t index;
+  Reader::Place place;
+  std::vector<uint32_t> items;
+};
+
+}  // namespace
+
+// The list's ranges, and where each run of one size starts and its size
+// (last, the list's end).
+struct SameRecordGroups::Layout {
+  std::vector<Mark> marks;
+  std::vector<size_t> runStarts;
+  std::vector<size_t> runSizes;
+};
+
+namespace {
+
+// Marks `list` before every `every`-th itemset and notes its runs, or
+// returns false when the list is not in the miner's order: by size, then
+// strictly by codes.
+template <class Layout>
+bool MarkRanges(const FrequentItemsetList& list, size_t every, Layout& layout) {
+  Reader reader(list);
+  std::vector<uint32_t> previous(list.LargestSize());
+  size_t previousSize = 0;
+  for (size_t index = 0;; ++index) {
+    const bool mark = index % every == 0;
+    Reader::Place place;
+    if (mark) place = reader.Where();
+    if (!reader.Next()) break;
+    const size_t size = reader.Size();
+    const size_t shared = reader.Shared();
+    const uint32_t* items = reader.Items();
+    if (size < previousSize) return false;
+    if (size == previousSize && (shared >= size || items[shared] <= previous[shared])) {
+      return false;
+    }
+    if (size != previousSize) {
+      layout.runStarts.push_back(index);
+      layout.runSizes.push_back(size);
+    }
+    std::copy(items + shared, items + size, previous.begin() + std::ptrdiff_t(shared));
+    if (mark) {
+      layout.marks.push_back(Mark{index, std::move(place), std::vector<uint32_t>(items, items + size)});
+    }
+    previousSize = size;
+  }
+  layout.runStarts.push_back(list.Size());
+  return true;
+}
+
+// Looks up the prefix of every itemset of range `r` (from marks[r] to the
+// next mark) in the list, as the one-thread grouping does, from a reader
+// seated at the last mark not past the first prefix wanted (again at each
+// new size). links[i] is the list place of itemset i's prefix when they
+// have the same support (and bit i of `joined` is set), else kNoPrefix and
+// the itemset goes to `starters`.
+void LinkRange(const FrequentItemsetList& list, const std::vector<Mark>& marks, size_t r,
+               uint32_t* links, uint64_t* joined, FrequentItemsetList& starters) {
+  const size_t end = r + 1 < marks.size() ? marks[r + 1].index : list.Size();
+  Reader itemset(list, marks[r].place);
+  std::optional<Reader> prefix;
+  bool prefixValid = false;
+  bool prefixFound = false;
+  int32_t prefixSupport = 0;
+  uint32_t prefixIndex = 0;
+  size_t currentSize = 0;
+  // Seats the prefix reader before `wanted` (or before the first mark).
+  auto seat = [&](const uint32_t* wanted, size_t length) {
+    auto after = std::upper_bound(
+        marks.begin() + 1, marks.end(), wanted, [&](const uint32_t* key, const Mark& mark) {
+          const size_t size = mark.items.size();
+          return size != length ? length < size : Before(key, mark.items.data(), length);
+        });
+    prefix.emplace(list, (after - 1)->place);
+    prefixValid = prefix->Next();
+    while (prefixValid && prefix->Size() < length) prefixValid = prefix->Next();
+  };
+  for (size_t index = marks[r].index; index < end; ++index) {
+    itemset.Next();
+    const size_t size = itemset.Size();
+    const bool sameRun = size == currentSize;
+    if (!sameRun) currentSize = size;
+    uint32_t link = kNoPrefix;
+    if (size >= 2 && sameRun && itemset.Shared() >= size - 1) {
+      // The prefix of the itemset before: found (or not) already.
+      if (prefixFound && prefixSupport == itemset.Support()) link = prefixIndex;
+    } else if (size >= 2) {
+      const uint32_t* wanted = itemset.Items();
+      const size_t length = size - 1;
+      const bool known = prefixFound && sameRun;
+      prefixFound = false;
+      if (!sameRun) seat(wanted, length);
+      if (prefixValid && prefix->Size() == length) {
+        size_t match = known ? itemset.Shared() : Common(prefix->Items(), wanted, length, 0);
+        for (;;) {
+          if (match == length) {
+            prefixFound = true;
+            break;
+          }
+          if (prefix->Items()[match] > wanted[match]) break;  // past it: not in the list
+          prefixValid = prefix->Next();
+          if (!prefixValid || prefix->Size() != length) break;
+          const size_t shared = prefix->Shared();
+          if (shared < match) break;  // past it
+          if (shared == match) match = Common(prefix->Items(), wanted, length, match);
+        }
+      }
+      if (prefixFound) {
+        prefixSupport = prefix->Support();
+        prefixIndex = static_cast<uint32_t>(prefix->Index());
+        if (prefixSupport == itemset.Support()) link = prefixIndex;
+      }
+    } else {
+      prefixFound = false;
+    }
+    if (link == kNoPrefix) {
+      starters.Add(itemset.Items(), size, itemset.Support());
+    } else {
+      joined[index / 64] |= uint64_t{1} << (index % 64);
+    }
+    links[index] = link;
+  }
+}
+
+}  // namespace
+
+SameRecordGroups::SameRecordGroups(const FrequentItemsetList& list, int threads, size_t range)
     : largest_(list.LargestSize()), joined_((list.Size() + 63) / 64, 0) {
+  // Ranges of whole words of joined_, about 8 a thread on shorter lists.
+  const size_t wanted = std::min(range, list.Size() / (8 * size_t(std::max(threads, 1))));
+  const size_t every = std::max<size_t>((wanted + 63) / 64 * 64, 64);
+  Layout layout;
+  // Itemset places are kept in 32 bits.
+  if (threads > 1 && list.Size() >= kLeastOnThreads && list.Size() < kNoPrefix &&
+      MarkRanges(list, every, layout)) {
+    GroupOnThreads(list, size_t(threads), every, layout);
+  } else {
+    GroupOnOneThread(list);
+  }
+  MarkStarters();
+}
+
+void SameRecordGroups::GroupOnThreads(const FrequentItemsetList& list, size_t threads,
+                                      size_t every, const Layout& layout) {
+  const std::vector<Mark>& marks = layout.marks;
+  const std::vector<size_t>& runStarts = layout.runStarts;
+  // First the prefix of every itemset, range by range as the threads take
+  // them; then, size by size (a group's members of one size are looked up
+  // in the size before), each itemset's group in place of its prefix.
+  const size_t ranges = marks.size();
+  std::vector<uint32_t> links(list.Size());
+  std::unique_ptr<FrequentItemsetList[]> pieces(new FrequentItemsetList[ranges]);
+  std::atomic<size_t> next{0};
+  ForEachRowPart(std::min(threads, ranges), [&](size_t) {
+    for (size_t r; (r = next.fetch_add(1, std::memory_order_relaxed)) < ranges;) {
+      LinkRange(list, marks, r, links.data(), joined_.data(), pieces[r]);
+    }
+  });
+  for (size_t r = 0; r < ranges; ++r) starters_.Append(std::move(pieces[r]));
+  groups_ = starters_.Size();
+  // The groups started before each word of joined_'s bits.
+  std::vector<size_t> startedBefore(joined_.size() + 1, 0);
+  for (size_t w = 0; w < joined_.size(); ++w) {
+    const size_t bits = std::min<size_t>(64, list.Size() - w * 64);
+    startedBefore[w + 1] = startedBefore[w] + bits - size_t(__builtin_popcountll(joined_[w]));
+  }
+  std::unique_ptr<std::atomic<uint32_t>[]> members(
+      new std::atomic<uint32_t>[groups_ * largest_]());
+  for (size_t run = 0; run + 1 < runStarts.size(); ++run) {
+    const size_t first = runStarts[run];
+    const size_t count = runStarts[run + 1] - first;
+    const size_t size = layout.runSizes[run];
+    const size_t parts = std::min(threads, std::max<size_t>(1, count / every));
+    ForEachRowPart(parts, [&](size_t part) {
+      const size_t from = first + count * part / parts;
+      const size_t to = first + count * (part + 1) / parts;
+      const uint64_t below = (uint64_t{1} << (from % 64)) - 1;
+      size_t group = startedBefore[from / 64] + from % 64 -
+                     size_t(__builtin_popcountll(joined_[from / 64] & below));
+      for (size_t i = from; i < to; ++i) {
+        const uint32_t link = links[i];
+        links[i] = link == kNoPrefix ? static_cast<uint32_t>(group++) : links[link];
+        members[size_t(links[i]) * largest_ + size - 1].fetch_add(1, std::memory_order_relaxed);
+      }
+    });
+  }
+  members_.resize(groups_ * largest_);
+  for (size_t i = 0; i < members_.size(); ++i) {
+    members_[i] = members[i].load(std::memory_order_relaxed);
+  }
+}
+
+void SameRecordGroups::GroupOnOneThread(const FrequentItemsetList& list) {
   // The prefix reader trails the itemsets one size down, in step with them:
   // both go through their size in order of codes, so it never goes back.
   // Runs are the stretches of one size; the group of each itemset of the
@@ -99,6 +313,9 @@ SameRecordGroups::SameRecordGroups(const FrequentItemsetList& list)
     ++members_[size_t(group) * largest_ + size - 1];
     groupOfCurrent.push_back(group);
   }
+}
+
+void SameRecordGroups::MarkStarters() {
   FrequentItemsetList::Reader starter(starters_);
   for (size_t group = 0; group < groups_; ++group) {
     if (group % kStride == 0) checkpoints_.push_back(starter.Where());

@@ -15,6 +15,12 @@
 // them. A prefix is looked for one size down, in the list's order by size
 // and then by codes (the miner's); in a list of another order an itemset
 // whose prefix is not found starts a group, which costs time, not counts.
+//
+// On several threads, a list in that order is cut into ranges of itemsets,
+// each looked up on its own from a place of the list's reader; the groups
+// are then numbered size by size. The groups are the same for every thread
+// count: in that order every prefix in the list is found, however the
+// lookups are cut. A list in any other order is grouped on one thread.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +32,11 @@
 class SameRecordGroups {
  public:
   // Groups the itemsets of `list`, whose supports must be their record
-  // counts.
-  explicit SameRecordGroups(const FrequentItemsetList& list);
+  // counts, on up to `threads` threads, in ranges of at most `range`
+  // itemsets each (but at least 64).
+  static constexpr size_t kRange = 16384;
+  explicit SameRecordGroups(const FrequentItemsetList& list, int threads = 1,
+                            size_t range = kRange);
 
   // Whether itemset `index` (its place in the list) joined its prefix's
   // group.
@@ -50,6 +59,12 @@ class SameRecordGroups {
   }
 
  private:
+  struct Layout;
+  void GroupOnOneThread(const FrequentItemsetList& list);
+  void GroupOnThreads(const FrequentItemsetList& list, size_t threads, size_t every,
+                      const Layout& layout);
+  void MarkStarters();
+
   size_t largest_;
   size_t groups_ = 0;
   std::vector<uint64_t> joined_;   // a bit per itemset

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +64,97 @@ TEST(SameRecordGroupsTest, AnItemsetJoinsItsPrefixExactlyWhenTheirSupportsAgree)
       const uint32_t* members = groups.Members(g);
       EXPECT_EQ(std::vector<uint32_t>(members, members + groups.Largest()), c.members[g])
           << c.name << " group " << g;
+    }
+  }
+}
+
+// The frequent itemsets of `records` (bit masks over `items` items) of at
+// least `least` records each, by size and then by codes, as the miner
+// lists them.
+Itemsets FrequentOf(const std::vector<uint32_t>& records, uint32_t items, int32_t least) {
+  Itemsets frequent;
+  for (uint32_t mask = 1; mask < (1u << items); ++mask) {
+    int32_t support = 0;
+    for (uint32_t record : records) support += (record & mask) == mask;
+    if (support < least) continue;
+    std::vector<uint32_t> codes;
+    for (uint32_t item = 0; item < items; ++item) {
+      if (mask >> item & 1) codes.push_back(item);
+    }
+    frequent.emplace_back(codes, support);
+  }
+  std::sort(frequent.begin(), frequent.end(), [](const auto& a, const auto& b) {
+    return a.first.size() != b.first.size() ? a.first.size() < b.first.size() : a.first < b.first;
+  });
+  return frequent;
+}
+
+void ExpectSameGroups(const SameRecordGroups& expected, const SameRecordGroups& got, size_t count,
+                      const std::string& name) {
+  ASSERT_EQ(got.GroupCount(), expected.GroupCount()) << name;
+  ASSERT_EQ(got.Largest(), expected.Largest()) << name;
+  for (size_t i = 0; i < count; ++i) {
+    ASSERT_EQ(got.SameAsPrefix(i), expected.SameAsPrefix(i)) << name << " itemset " << i;
+  }
+  for (size_t g = 0; g < expected.GroupCount(); ++g) {
+    ASSERT_TRUE(std::equal(expected.Members(g), expected.Members(g) + expected.Largest(),
+                           got.Members(g)))
+        << name << " group " << g;
+  }
+  Itemsets starters[2];
+  const SameRecordGroups* both[2] = {&expected, &got};
+  for (int which = 0; which < 2; ++which) {
+    both[which]->Starters().ForEach([&](const uint32_t* items, size_t size, int32_t support) {
+      starters[which].emplace_back(std::vector<uint32_t>(items, items + size), support);
+    });
+  }
+  EXPECT_EQ(starters[1], starters[0]) << name;
+  ASSERT_EQ(got.Checkpoints().size(), expected.Checkpoints().size()) << name;
+  // Every stretch of the starters reads on from its checkpoint.
+  for (size_t c = 0; c < got.Checkpoints().size(); ++c) {
+    FrequentItemsetList::Reader reader(got.Starters(), got.Checkpoints()[c]);
+    ASSERT_TRUE(reader.Next()) << name;
+    const auto& first = starters[0][c * SameRecordGroups::kStride];
+    EXPECT_EQ(std::vector<uint32_t>(reader.Items(), reader.Items() + reader.Size()), first.first)
+        << name << " checkpoint " << c;
+  }
+}
+
+// Grouped in ranges on 2 to 4 threads, a list gives the one thread's groups
+// whatever the cuts: ranges cut within runs of one size and of one prefix,
+// prefixes missing from the list (sought from a mark past them or before),
+// and lists out of the miner's order (grouped on one thread).
+TEST(SameRecordGroupsTest, RangesOnThreadsGiveTheOneThreadsGroups) {
+  std::mt19937 random(15);
+  std::vector<uint32_t> records(300);
+  for (uint32_t& record : records) {
+    for (uint32_t item = 0; item < 13; ++item) {
+      // Items 9..12 in nearly every record: the last items of perfect
+      // extensions, so that groups run long.
+      if (random() % 100 < (item >= 9 ? 97u : 30u + 4 * item)) record |= 1u << item;
+    }
+  }
+  const Itemsets frequent = FrequentOf(records, 13, 12);
+  ASSERT_GT(frequent.size(), 2000u);
+  Itemsets sparse;  // some prefixes missing, still in order
+  for (size_t i = 0; i < frequent.size(); ++i) {
+    if (i % 7 != 3) sparse.push_back(frequent[i]);
+  }
+  Itemsets shuffled = frequent;
+  std::shuffle(shuffled.begin() + 100, shuffled.end(), random);
+  const std::pair<std::string, const Itemsets*> lists[] = {
+      {"mined", &frequent}, {"prefixes missing", &sparse}, {"other order", &shuffled}};
+  for (const auto& [name, itemsets] : lists) {
+    FrequentItemsetList list;
+    for (const auto& [items, support] : *itemsets) list.Add(items.data(), items.size(), support);
+    const SameRecordGroups one(list);
+    for (int threads = 2; threads <= 4; ++threads) {
+      for (size_t range : {size_t{1}, size_t{200}, SameRecordGroups::kRange}) {
+        const SameRecordGroups many(list, threads, range);
+        ExpectSameGroups(one, many, list.Size(),
+                         name + " threads " + std::to_string(threads) + " range " +
+                             std::to_string(range));
+      }
     }
   }
 }
