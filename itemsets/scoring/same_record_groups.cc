@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "itemsets/scoring/row_parts.h"
 
@@ -26,49 +27,46 @@ bool Before(const uint32_t* a, const uint32_t* b, size_t size) {
   return std::lexicographical_compare(a, a + size, b, b + size);
 }
 
-}  // namespace
-
-namespace {
-
-// Where a range of the list starts: the place of a reader before itemset
-// `index`, and that itemset's items.
+// Where a range of the list starts: the place of a reader before its first
+// itemset, and that itemset's items.
 struct Mark {
-  size_t index;
   Reader::Place place;
   std::vector<uint32_t> items;
 };
 
-}  // namespace
-
-// The list's ranges, and where each run of one size starts and its size
-// (last, the list's end).
-struct SameRecordGroups::Layout {
-  std::vector<Mark> marks;
+// The list's ranges, each starting at a mark, the marks made by one
+// thread while the others take the ranges marked so far; and where each
+// run of one size starts and its size (last, the list's end).
+struct Layout {
+  Layout(size_t count, size_t every) : ranges(count), every(every), marks(new Mark[count]) {}
+  const size_t ranges;
+  const size_t every;
+  std::unique_ptr<Mark[]> marks;
+  std::atomic<size_t> marked{0};
+  std::atomic<bool> disordered{false};
   std::vector<size_t> runStarts;
   std::vector<size_t> runSizes;
 };
 
-namespace {
-
 // Marks `list` before every `every`-th itemset and notes its runs, or
-// returns false when the list is not in the miner's order: by size, then
-// strictly by codes.
-template <class Layout>
-bool MarkRanges(const FrequentItemsetList& list, size_t every, Layout& layout) {
+// stops with `disordered` set when the list is not in the miner's order: by
+// size, then strictly by codes.
+void MarkRanges(const FrequentItemsetList& list, Layout& layout) {
   Reader reader(list);
   std::vector<uint32_t> previous(list.LargestSize());
   size_t previousSize = 0;
   for (size_t index = 0;; ++index) {
-    const bool mark = index % every == 0;
+    const bool mark = index % layout.every == 0;
     Reader::Place place;
     if (mark) place = reader.Where();
     if (!reader.Next()) break;
     const size_t size = reader.Size();
     const size_t shared = reader.Shared();
     const uint32_t* items = reader.Items();
-    if (size < previousSize) return false;
-    if (size == previousSize && (shared >= size || items[shared] <= previous[shared])) {
-      return false;
+    if (size < previousSize ||
+        (size == previousSize && (shared >= size || items[shared] <= previous[shared]))) {
+      layout.disordered.store(true, std::memory_order_release);
+      return;
     }
     if (size != previousSize) {
       layout.runStarts.push_back(index);
@@ -76,23 +74,26 @@ bool MarkRanges(const FrequentItemsetList& list, size_t every, Layout& layout) {
     }
     std::copy(items + shared, items + size, previous.begin() + std::ptrdiff_t(shared));
     if (mark) {
-      layout.marks.push_back(Mark{index, std::move(place), std::vector<uint32_t>(items, items + size)});
+      const size_t r = index / layout.every;
+      layout.marks[r] = Mark{std::move(place), std::vector<uint32_t>(items, items + size)};
+      layout.marked.store(r + 1, std::memory_order_release);
     }
     previousSize = size;
   }
   layout.runStarts.push_back(list.Size());
-  return true;
 }
 
-// Looks up the prefix of every itemset of range `r` (from marks[r] to the
-// next mark) in the list, as the one-thread grouping does, from a reader
-// seated at the last mark not past the first prefix wanted (again at each
-// new size). links[i] is the list place of itemset i's prefix when they
-// have the same support (and bit i of `joined` is set), else kNoPrefix and
-// the itemset goes to `starters`.
-void LinkRange(const FrequentItemsetList& list, const std::vector<Mark>& marks, size_t r,
+// Looks up the prefix of every itemset of range `r` in the list, as the
+// one-thread grouping does, from a reader seated at the last mark (of the
+// first `marked`) not past the first prefix wanted, again at each new size.
+// links[i] is the list place of itemset i's prefix when they have the same
+// support (and bit i of `joined` is set), else kNoPrefix and the itemset
+// goes to `starters`.
+void LinkRange(const FrequentItemsetList& list, const Layout& layout, size_t marked, size_t r,
                uint32_t* links, uint64_t* joined, FrequentItemsetList& starters) {
-  const size_t end = r + 1 < marks.size() ? marks[r + 1].index : list.Size();
+  const Mark* marks = layout.marks.get();
+  const size_t begin = r * layout.every;
+  const size_t end = std::min(begin + layout.every, list.Size());
   Reader itemset(list, marks[r].place);
   std::optional<Reader> prefix;
   bool prefixValid = false;
@@ -102,8 +103,8 @@ void LinkRange(const FrequentItemsetList& list, const std::vector<Mark>& marks, 
   size_t currentSize = 0;
   // Seats the prefix reader before `wanted` (or before the first mark).
   auto seat = [&](const uint32_t* wanted, size_t length) {
-    auto after = std::upper_bound(
-        marks.begin() + 1, marks.end(), wanted, [&](const uint32_t* key, const Mark& mark) {
+    const Mark* after = std::upper_bound(
+        marks + 1, marks + marked, wanted, [&](const uint32_t* key, const Mark& mark) {
           const size_t size = mark.items.size();
           return size != length ? length < size : Before(key, mark.items.data(), length);
         });
@@ -111,7 +112,7 @@ void LinkRange(const FrequentItemsetList& list, const std::vector<Mark>& marks, 
     prefixValid = prefix->Next();
     while (prefixValid && prefix->Size() < length) prefixValid = prefix->Next();
   };
-  for (size_t index = marks[r].index; index < end; ++index) {
+  for (size_t index = begin; index < end; ++index) {
     itemset.Next();
     const size_t size = itemset.Size();
     const bool sameRun = size == currentSize;
@@ -165,33 +166,40 @@ SameRecordGroups::SameRecordGroups(const FrequentItemsetList& list, int threads,
   // Ranges of whole words of joined_, about 8 a thread on shorter lists.
   const size_t wanted = std::min(range, list.Size() / (8 * size_t(std::max(threads, 1))));
   const size_t every = std::max<size_t>((wanted + 63) / 64 * 64, 64);
-  Layout layout;
   // Itemset places are kept in 32 bits.
-  if (threads > 1 && list.Size() >= kLeastOnThreads && list.Size() < kNoPrefix &&
-      MarkRanges(list, every, layout)) {
-    GroupOnThreads(list, size_t(threads), every, layout);
-  } else {
-    GroupOnOneThread(list);
-  }
+  const bool onThreads =
+      threads > 1 && list.Size() >= kLeastOnThreads && list.Size() < kNoPrefix;
+  if (!onThreads || !GroupOnThreads(list, size_t(threads), every)) GroupOnOneThread(list);
   MarkStarters();
 }
 
-void SameRecordGroups::GroupOnThreads(const FrequentItemsetList& list, size_t threads,
-                                      size_t every, const Layout& layout) {
-  const std::vector<Mark>& marks = layout.marks;
-  const std::vector<size_t>& runStarts = layout.runStarts;
+bool SameRecordGroups::GroupOnThreads(const FrequentItemsetList& list, size_t threads,
+                                      size_t every) {
   // First the prefix of every itemset, range by range as the threads take
-  // them; then, size by size (a group's members of one size are looked up
-  // in the size before), each itemset's group in place of its prefix.
-  const size_t ranges = marks.size();
+  // them (the first thread marks the ranges, then takes what is left);
+  // then, size by size (a group's members of one size are looked up in the
+  // size before), each itemset's group in place of its prefix.
+  Layout layout((list.Size() + every - 1) / every, every);
+  const size_t ranges = layout.ranges;
   std::vector<uint32_t> links(list.Size());
   std::unique_ptr<FrequentItemsetList[]> pieces(new FrequentItemsetList[ranges]);
   std::atomic<size_t> next{0};
-  ForEachRowPart(std::min(threads, ranges), [&](size_t) {
+  ForEachRowPart(std::min(threads, ranges), [&](size_t part) {
+    if (part == 0) MarkRanges(list, layout);
     for (size_t r; (r = next.fetch_add(1, std::memory_order_relaxed)) < ranges;) {
-      LinkRange(list, marks, r, links.data(), joined_.data(), pieces[r]);
+      size_t marked;
+      while ((marked = layout.marked.load(std::memory_order_acquire)) <= r) {
+        if (layout.disordered.load(std::memory_order_acquire)) return;
+        std::this_thread::yield();
+      }
+      LinkRange(list, layout, marked, r, links.data(), joined_.data(), pieces[r]);
     }
   });
+  if (layout.disordered.load(std::memory_order_acquire)) {
+    std::fill(joined_.begin(), joined_.end(), 0);
+    return false;
+  }
+  const std::vector<size_t>& runStarts = layout.runStarts;
   for (size_t r = 0; r < ranges; ++r) starters_.Append(std::move(pieces[r]));
   groups_ = starters_.Size();
   // The groups started before each word of joined_'s bits.
@@ -224,6 +232,7 @@ void SameRecordGroups::GroupOnThreads(const FrequentItemsetList& list, size_t th
   for (size_t i = 0; i < members_.size(); ++i) {
     members_[i] = members[i].load(std::memory_order_relaxed);
   }
+  return true;
 }
 
 void SameRecordGroups::GroupOnOneThread(const FrequentItemsetList& list) {

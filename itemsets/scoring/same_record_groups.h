@@ -59,10 +59,9 @@ class SameRecordGroups {
   }
 
  private:
-  struct Layout;
   void GroupOnOneThread(const FrequentItemsetList& list);
-  void GroupOnThreads(const FrequentItemsetList& list, size_t threads, size_t every,
-                      const Layout& layout);
+  // False, with nothing kept, for a list out of the miner's order.
+  bool GroupOnThreads(const FrequentItemsetList& list, size_t threads, size_t every);
   void MarkStarters();
 
   size_t largest_;

@@ -142,8 +142,12 @@ TEST(SameRecordGroupsTest, RangesOnThreadsGiveTheOneThreadsGroups) {
   }
   Itemsets shuffled = frequent;
   std::shuffle(shuffled.begin() + 100, shuffled.end(), random);
-  const std::pair<std::string, const Itemsets*> lists[] = {
-      {"mined", &frequent}, {"prefixes missing", &sparse}, {"other order", &shuffled}};
+  Itemsets lastTwoSwapped = frequent;  // found out after every range is looked up
+  std::swap(lastTwoSwapped.end()[-1], lastTwoSwapped.end()[-2]);
+  const std::pair<std::string, const Itemsets*> lists[] = {{"mined", &frequent},
+                                                           {"prefixes missing", &sparse},
+                                                           {"other order", &shuffled},
+                                                           {"last two swapped", &lastTwoSwapped}};
   for (const auto& [name, itemsets] : lists) {
     FrequentItemsetList list;
     for (const auto& [items, support] : *itemsets) list.Add(items.data(), items.size(), support);
