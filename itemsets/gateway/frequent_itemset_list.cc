@@ -112,3 +112,58 @@ double FrequentItemsetList::SupportSum(double enough) const {
   }
   return sum;
 }
+
+std::vector<FrequentItemsetList::Reader::Place> FrequentItemsetList::Reader::PlacesEvery(
+    const FrequentItemsetList& list, size_t every) {
+  // Where each tail chunk starts in the tails taken as one.
+  const std::vector<std::vector<uint32_t>>& tails = list.tails_.chunks;
+  std::vector<size_t> tailStarts(tails.size() + 1, 0);
+  for (size_t k = 0; k < tails.size(); ++k) tailStarts[k + 1] = tailStarts[k] + tails[k].size();
+  auto tailAt = [&](size_t offset) {
+    const size_t k = size_t(std::upper_bound(tailStarts.begin(), tailStarts.end(), offset) -
+                            tailStarts.begin()) - 1;
+    return tails[k][offset - tailStarts[k]];
+  };
+  std::vector<Place> places;
+  std::vector<size_t> at(list.largest_);  // where each item of the itemset before lies
+  size_t size = 0;
+  size_t longShape = 0;
+  size_t tail = 0;
+  size_t tailChunk = 0;  // the one holding `tail`, or past the last
+  size_t index = 0;
+  const std::vector<std::vector<uint32_t>>& shapes = list.shapes_.chunks;
+  for (size_t c = 0; c < shapes.size(); ++c) {
+    const std::vector<uint32_t>& chunk = shapes[c];
+    for (size_t e = 0; e < chunk.size(); ++e, ++index) {
+      if (index % every == 0) {
+        Place place;
+        place.next = index;
+        place.longShape = longShape;
+        // A chunk not yet in hand when at its start (as a reader leaves it).
+        place.entryChunk = e == 0 ? c : c + 1;
+        place.entryAt = e;
+        place.entryEnd = e == 0 ? 0 : chunk.size();
+        while (tailChunk < tails.size() && tailStarts[tailChunk + 1] <= tail) ++tailChunk;
+        if (tailChunk < tails.size() && tail > tailStarts[tailChunk]) {
+          place.tailChunk = tailChunk + 1;
+          place.tailAt = tail - tailStarts[tailChunk];
+          place.tailEnd = tails[tailChunk].size();
+        } else {
+          place.tailChunk = tailChunk;
+        }
+        place.items.resize(size);
+        for (size_t j = 0; j < size; ++j) place.items[j] = tailAt(at[j]);
+        places.push_back(std::move(place));
+      }
+      const uint32_t shape = chunk[e];
+      size_t shared = shape >> 16;
+      size = shape & 0xFFFF;
+      if (shape == kLongShape) {
+        size = list.longShapes_[longShape++];
+        shared = list.longShapes_[longShape++];
+      }
+      for (size_t j = shared; j < size; ++j) at[j] = tail++;
+    }
+  }
+  return places;
+}

@@ -141,6 +141,13 @@ class FrequentItemsetList::Reader {
     }
     if (tailAt_ < tailEnd_) tails_ = list.tails_.chunks[tailChunk_ - 1].data();
   }
+  // Where a reader stands before itemsets 0, every, 2 every, ... of
+  // `list` (the last one before its end), found from the itemsets' sizes
+  // alone, so that readers can start apart without one reading up to
+  // there. Each place's items are exactly the itemset before it.
+  // REQUIRES: every >= 1.
+  static std::vector<Place> PlacesEvery(const FrequentItemsetList& list, size_t every);
+
   // Where this reader stands, before the itemset the next Next() reads.
   Place Where() const {
     return Place{next_,      longShape_, entryChunk_, entryAt_, entryEnd_,

@@ -195,7 +195,7 @@ TEST(FrequentItemsetList, RunsOfSiblingsStoreWhatSingleAddsStore) {
 // the same itemsets, shared prefixes and supports, and readers resumed
 // anywhere read on alike; also across empty pieces, a piece whose first
 // itemset repeats the last one before, and one whose first shares a prefix
-// longer than a chunk.
+// longer than a chunk; and readers started from PlacesEvery read on alike.
 TEST(FrequentItemsetList, PiecesJoinedInOrderHoldWhatOneListHolds) {
   std::vector<uint32_t> huge(70000);
   for (uint32_t i = 0; i < huge.size(); ++i) huge[i] = 2 * i;
@@ -249,6 +249,29 @@ TEST(FrequentItemsetList, PiecesJoinedInOrderHoldWhatOneListHolds) {
     }
     if (i < sets.size()) {
       ASSERT_TRUE(ahead.Next());
+    }
+  }
+
+  // Readers started from the places found from the sizes alone, in the
+  // joined list and the whole one: every few itemsets and at every one.
+  for (const FrequentItemsetList* list : {&joined, &whole}) {
+    for (size_t every : {size_t{1}, size_t{997}}) {
+      const std::vector<FrequentItemsetList::Reader::Place> places =
+          FrequentItemsetList::Reader::PlacesEvery(*list, every);
+      ASSERT_EQ(places.size(), (sets.size() + every - 1) / every) << every;
+      for (size_t p = 0; p < places.size(); ++p) {
+        const size_t i = p * every;
+        EXPECT_EQ(places[p].items, i == 0 ? std::vector<uint32_t>() : sets[i - 1].first) << i;
+        FrequentItemsetList::Reader resumed(*list, places[p]);
+        for (size_t j = i; j < std::min(i + 3, sets.size()); ++j) {
+          ASSERT_TRUE(resumed.Next()) << j;
+          ASSERT_EQ(resumed.Index(), j);
+          ASSERT_EQ(std::vector<uint32_t>(resumed.Items(), resumed.Items() + resumed.Size()),
+                    sets[j].first)
+              << every << " " << j;
+          ASSERT_EQ(resumed.Support(), sets[j].second) << j;
+        }
+      }
     }
   }
 

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "itemsets/scoring/row_parts.h"
 
@@ -27,94 +26,73 @@ bool Before(const uint32_t* a, const uint32_t* b, size_t size) {
   return std::lexicographical_compare(a, a + size, b, b + size);
 }
 
-// Where a range of the list starts: the place of a reader before its first
-// itemset, and that itemset's items.
-struct Mark {
-  Reader::Place place;
-  std::vector<uint32_t> items;
-};
-
-// The list's ranges, each starting at a mark, the marks made by one
-// thread while the others take the ranges marked so far; and where each
-// run of one size starts and its size (last, the list's end).
+// The list cut into ranges of `every` itemsets, each read from a place
+// found without reading up to it; and, per range, where runs of one size
+// start in it (and their size).
 struct Layout {
-  Layout(size_t count, size_t every) : ranges(count), every(every), marks(new Mark[count]) {}
-  const size_t ranges;
+  Layout(const FrequentItemsetList& list, size_t every)
+      : every(every),
+        places(Reader::PlacesEvery(list, every)),
+        runs(new std::vector<std::pair<size_t, size_t>>[places.size()]) {}
   const size_t every;
-  std::unique_ptr<Mark[]> marks;
-  std::atomic<size_t> marked{0};
+  const std::vector<Reader::Place> places;  // before itemsets 0, every, ...
+  std::unique_ptr<std::vector<std::pair<size_t, size_t>>[]> runs;
   std::atomic<bool> disordered{false};
-  std::vector<size_t> runStarts;
-  std::vector<size_t> runSizes;
 };
 
-// Marks `list` before every `every`-th itemset and notes its runs, or
-// stops with `disordered` set when the list is not in the miner's order: by
-// size, then strictly by codes.
-void MarkRanges(const FrequentItemsetList& list, Layout& layout) {
-  Reader reader(list);
-  std::vector<uint32_t> previous(list.LargestSize());
-  size_t previousSize = 0;
-  for (size_t index = 0;; ++index) {
-    const bool mark = index % layout.every == 0;
-    Reader::Place place;
-    if (mark) place = reader.Where();
-    if (!reader.Next()) break;
-    const size_t size = reader.Size();
-    const size_t shared = reader.Shared();
-    const uint32_t* items = reader.Items();
-    if (size < previousSize ||
-        (size == previousSize && (shared >= size || items[shared] <= previous[shared]))) {
-      layout.disordered.store(true, std::memory_order_release);
-      return;
-    }
-    if (size != previousSize) {
-      layout.runStarts.push_back(index);
-      layout.runSizes.push_back(size);
-    }
-    std::copy(items + shared, items + size, previous.begin() + std::ptrdiff_t(shared));
-    if (mark) {
-      const size_t r = index / layout.every;
-      layout.marks[r] = Mark{std::move(place), std::vector<uint32_t>(items, items + size)};
-      layout.marked.store(r + 1, std::memory_order_release);
-    }
-    previousSize = size;
-  }
-  layout.runStarts.push_back(list.Size());
+// Whether the itemset `before` (all its items) comes before
+// wanted[0..length) in the list's order.
+bool ListedBefore(const std::vector<uint32_t>& before, const uint32_t* wanted, size_t length) {
+  return before.size() != length ? before.size() < length
+                                 : Before(before.data(), wanted, length);
 }
 
 // Looks up the prefix of every itemset of range `r` in the list, as the
-// one-thread grouping does, from a reader seated at the last mark (of the
-// first `marked`) not past the first prefix wanted, again at each new size.
-// links[i] is the list place of itemset i's prefix when they have the same
-// support (and bit i of `joined` is set), else kNoPrefix and the itemset
-// goes to `starters`.
-void LinkRange(const FrequentItemsetList& list, const Layout& layout, size_t marked, size_t r,
-               uint32_t* links, uint64_t* joined, FrequentItemsetList& starters) {
-  const Mark* marks = layout.marks.get();
+// one-thread grouping does, from a reader seated at the last place not
+// past the first prefix wanted, again at each new size. links[i] is the
+// list place of itemset i's prefix when they have the same support (and
+// bit i of `joined` is set), else kNoPrefix and the itemset goes to
+// `starters`. Stops with layout.disordered set at an itemset out of the
+// miner's order (by size, then strictly by codes). `previous` has room for
+// the largest itemset.
+void LinkRange(const FrequentItemsetList& list, Layout& layout, size_t r, uint32_t* links,
+               uint64_t* joined, FrequentItemsetList& starters, std::vector<uint32_t>& previous) {
+  const std::vector<Reader::Place>& places = layout.places;
   const size_t begin = r * layout.every;
   const size_t end = std::min(begin + layout.every, list.Size());
-  Reader itemset(list, marks[r].place);
+  Reader itemset(list, places[r]);
+  size_t previousSize = places[r].items.size();
+  std::copy(places[r].items.begin(), places[r].items.end(), previous.begin());
   std::optional<Reader> prefix;
   bool prefixValid = false;
   bool prefixFound = false;
   int32_t prefixSupport = 0;
   uint32_t prefixIndex = 0;
   size_t currentSize = 0;
-  // Seats the prefix reader before `wanted` (or before the first mark).
+  // Seats the prefix reader at the last place whose itemset before comes
+  // before `wanted` (or at the list's start).
   auto seat = [&](const uint32_t* wanted, size_t length) {
-    const Mark* after = std::upper_bound(
-        marks + 1, marks + marked, wanted, [&](const uint32_t* key, const Mark& mark) {
-          const size_t size = mark.items.size();
-          return size != length ? length < size : Before(key, mark.items.data(), length);
+    const auto after = std::lower_bound(
+        places.begin() + 1, places.end(), wanted,
+        [&](const Reader::Place& place, const uint32_t* key) {
+          return ListedBefore(place.items, key, length);
         });
-    prefix.emplace(list, (after - 1)->place);
+    prefix.emplace(list, *(after - 1));
     prefixValid = prefix->Next();
     while (prefixValid && prefix->Size() < length) prefixValid = prefix->Next();
   };
   for (size_t index = begin; index < end; ++index) {
     itemset.Next();
     const size_t size = itemset.Size();
+    const size_t shared = itemset.Shared();
+    if (size < previousSize ||
+        (size == previousSize && (shared >= size || itemset.Items()[shared] <= previous[shared]))) {
+      layout.disordered.store(true, std::memory_order_relaxed);
+      return;
+    }
+    if (size != previousSize) layout.runs[r].emplace_back(index, size);
+    std::copy(itemset.Items() + shared, itemset.Items() + size, previous.begin() + std::ptrdiff_t(shared));
+    previousSize = size;
     const bool sameRun = size == currentSize;
     if (!sameRun) currentSize = size;
     uint32_t link = kNoPrefix;
@@ -176,30 +154,33 @@ SameRecordGroups::SameRecordGroups(const FrequentItemsetList& list, int threads,
 bool SameRecordGroups::GroupOnThreads(const FrequentItemsetList& list, size_t threads,
                                       size_t every) {
   // First the prefix of every itemset, range by range as the threads take
-  // them (the first thread marks the ranges, then takes what is left);
-  // then, size by size (a group's members of one size are looked up in the
+  // them; then, size by size (a group's members of one size are looked up in the
   // size before), each itemset's group in place of its prefix.
-  Layout layout((list.Size() + every - 1) / every, every);
-  const size_t ranges = layout.ranges;
+  Layout layout(list, every);
+  const size_t ranges = layout.places.size();
   std::vector<uint32_t> links(list.Size());
   std::unique_ptr<FrequentItemsetList[]> pieces(new FrequentItemsetList[ranges]);
   std::atomic<size_t> next{0};
-  ForEachRowPart(std::min(threads, ranges), [&](size_t part) {
-    if (part == 0) MarkRanges(list, layout);
+  ForEachRowPart(std::min(threads, ranges), [&](size_t) {
+    std::vector<uint32_t> previous(largest_);
     for (size_t r; (r = next.fetch_add(1, std::memory_order_relaxed)) < ranges;) {
-      size_t marked;
-      while ((marked = layout.marked.load(std::memory_order_acquire)) <= r) {
-        if (layout.disordered.load(std::memory_order_acquire)) return;
-        std::this_thread::yield();
-      }
-      LinkRange(list, layout, marked, r, links.data(), joined_.data(), pieces[r]);
+      if (layout.disordered.load(std::memory_order_relaxed)) return;
+      LinkRange(list, layout, r, links.data(), joined_.data(), pieces[r], previous);
     }
   });
-  if (layout.disordered.load(std::memory_order_acquire)) {
+  if (layout.disordered.load(std::memory_order_relaxed)) {
     std::fill(joined_.begin(), joined_.end(), 0);
     return false;
   }
-  const std::vector<size_t>& runStarts = layout.runStarts;
+  std::vector<size_t> runStarts;
+  std::vector<size_t> runSizes;
+  for (size_t r = 0; r < ranges; ++r) {
+    for (const auto& [start, size] : layout.runs[r]) {
+      runStarts.push_back(start);
+      runSizes.push_back(size);
+    }
+  }
+  runStarts.push_back(list.Size());
   for (size_t r = 0; r < ranges; ++r) starters_.Append(std::move(pieces[r]));
   groups_ = starters_.Size();
   // The groups started before each word of joined_'s bits.
@@ -213,7 +194,7 @@ bool SameRecordGroups::GroupOnThreads(const FrequentItemsetList& list, size_t th
   for (size_t run = 0; run + 1 < runStarts.size(); ++run) {
     const size_t first = runStarts[run];
     const size_t count = runStarts[run + 1] - first;
-    const size_t size = layout.runSizes[run];
+    const size_t size = runSizes[run];
     const size_t parts = std::min(threads, std::max<size_t>(1, count / every));
     ForEachRowPart(parts, [&](size_t part) {
       const size_t from = first + count * part / parts;
