@@ -244,9 +244,21 @@ bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double 
     const size_t sizes = itemsets.LargestSize();
     const bool bitsets = ItemsetBitsetWalk::Pays(itemsets, size_t(n));
     const bool grouped = bitsets && sizes != 0;
-    const RecordRows rows = ReadRecordRows(provider, bitsets);
+    RecordRows rows;
     std::unique_ptr<SameRecordGroups> groups;
-    if (grouped) groups = std::make_unique<SameRecordGroups>(itemsets, result.threads);
+    if (grouped && result.threads > 1) {
+      // The rows are read while the grouping finds where its ranges start.
+      ForEachRowPart(2, [&](size_t part) {
+        if (part == 0) {
+          rows = ReadRecordRows(provider, bitsets);
+        } else {
+          groups = std::make_unique<SameRecordGroups>(itemsets, result.threads);
+        }
+      });
+    } else {
+      rows = ReadRecordRows(provider, bitsets);
+      if (grouped) groups = std::make_unique<SameRecordGroups>(itemsets);
+    }
     std::vector<int64_t> counts(rows.RowCount() * sizes, 0);
     if (sizes == 0) {
       // No itemset: every count stays C(M, t).
