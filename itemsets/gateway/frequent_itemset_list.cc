@@ -131,11 +131,13 @@ std::vector<FrequentItemsetList::Reader::Place> FrequentItemsetList::Reader::Pla
   size_t tail = 0;
   size_t tailChunk = 0;  // the one holding `tail`, or past the last
   size_t index = 0;
+  size_t untilPlace = 0;  // itemsets before the next place (no division per itemset)
   const std::vector<std::vector<uint32_t>>& shapes = list.shapes_.chunks;
   for (size_t c = 0; c < shapes.size(); ++c) {
     const std::vector<uint32_t>& chunk = shapes[c];
     for (size_t e = 0; e < chunk.size(); ++e, ++index) {
-      if (index % every == 0) {
+      if (untilPlace-- == 0) {
+        untilPlace = every - 1;
         Place place;
         place.next = index;
         place.longShape = longShape;

@@ -189,8 +189,8 @@ bool SameRecordGroups::GroupOnThreads(const FrequentItemsetList& list, size_t th
     const size_t bits = std::min<size_t>(64, list.Size() - w * 64);
     startedBefore[w + 1] = startedBefore[w] + bits - size_t(__builtin_popcountll(joined_[w]));
   }
-  std::unique_ptr<std::atomic<uint32_t>[]> members(
-      new std::atomic<uint32_t>[groups_ * largest_]());
+  members_.assign(groups_ * largest_, 0);
+  uint32_t* members = members_.data();
   for (size_t run = 0; run + 1 < runStarts.size(); ++run) {
     const size_t first = runStarts[run];
     const size_t count = runStarts[run + 1] - first;
@@ -205,13 +205,10 @@ bool SameRecordGroups::GroupOnThreads(const FrequentItemsetList& list, size_t th
       for (size_t i = from; i < to; ++i) {
         const uint32_t link = links[i];
         links[i] = link == kNoPrefix ? static_cast<uint32_t>(group++) : links[link];
-        members[size_t(links[i]) * largest_ + size - 1].fetch_add(1, std::memory_order_relaxed);
+        // Parts of a run may add to one group's count.
+        __atomic_fetch_add(members + size_t(links[i]) * largest_ + size - 1, 1u, __ATOMIC_RELAXED);
       }
     });
-  }
-  members_.resize(groups_ * largest_);
-  for (size_t i = 0; i < members_.size(); ++i) {
-    members_[i] = members[i].load(std::memory_order_relaxed);
   }
   return true;
 }
