@@ -11,8 +11,11 @@ namespace {
 
 using Reader = FrequentItemsetList::Reader;
 constexpr uint32_t kNoPrefix = UINT32_MAX;
-// Below this many itemsets, grouping on threads costs more than it saves.
+// Below this many itemsets, or threads, grouping on threads costs more than
+// it saves (on two threads, the extra passes over the places, the links and
+// the numbering took about what the second thread saved at mushroom 407).
 constexpr size_t kLeastOnThreads = 1024;
+constexpr int kLeastThreads = 3;
 
 // How many leading items a[0..size) and b[0..size) share, from `from` on
 // (the first `from` known to be equal).
@@ -146,7 +149,7 @@ SameRecordGroups::SameRecordGroups(const FrequentItemsetList& list, int threads,
   const size_t every = std::max<size_t>((wanted + 63) / 64 * 64, 64);
   // Itemset places are kept in 32 bits.
   const bool onThreads =
-      threads > 1 && list.Size() >= kLeastOnThreads && list.Size() < kNoPrefix;
+      threads >= kLeastThreads && list.Size() >= kLeastOnThreads && list.Size() < kNoPrefix;
   if (!onThreads || !GroupOnThreads(list, size_t(threads), every)) GroupOnOneThread(list);
   MarkStarters();
 }

@@ -16,7 +16,7 @@
 // and then by codes (the miner's); in a list of another order an itemset
 // whose prefix is not found starts a group, which costs time, not counts.
 //
-// On several threads, a list in that order is cut into ranges of itemsets,
+// On three threads or more, a list in that order is cut into ranges of itemsets,
 // each looked up on its own from a place of the list's reader; the groups
 // are then numbered size by size. The groups are the same for every thread
 // count: in that order every prefix in the list is found, however the
@@ -32,8 +32,8 @@
 class SameRecordGroups {
  public:
   // Groups the itemsets of `list`, whose supports must be their record
-  // counts, on up to `threads` threads, in ranges of at most `range`
-  // itemsets each (but at least 64).
+  // counts, on up to `threads` threads (from 3 on), in ranges of at most
+  // `range` itemsets each (but at least 64).
   static constexpr size_t kRange = 16384;
   explicit SameRecordGroups(const FrequentItemsetList& list, int threads = 1,
                             size_t range = kRange);

@@ -120,9 +120,9 @@ void ExpectSameGroups(const SameRecordGroups& expected, const SameRecordGroups& 
   }
 }
 
-// Grouped in ranges on 2 to 4 threads, a list gives the one thread's groups
+// Grouped in ranges on 3 or 4 threads, a list gives the one thread's groups
 // whatever the cuts: ranges cut within runs of one size and of one prefix,
-// prefixes missing from the list (sought from a mark past them or before),
+// prefixes missing from the list (sought from a place past them or before),
 // and lists out of the miner's order (grouped on one thread).
 TEST(SameRecordGroupsTest, RangesOnThreadsGiveTheOneThreadsGroups) {
   std::mt19937 random(15);
@@ -152,7 +152,7 @@ TEST(SameRecordGroupsTest, RangesOnThreadsGiveTheOneThreadsGroups) {
     FrequentItemsetList list;
     for (const auto& [items, support] : *itemsets) list.Add(items.data(), items.size(), support);
     const SameRecordGroups one(list);
-    for (int threads = 2; threads <= 4; ++threads) {
+    for (int threads = 3; threads <= 4; ++threads) {
       for (size_t range : {size_t{1}, size_t{200}, SameRecordGroups::kRange}) {
         const SameRecordGroups many(list, threads, range);
         ExpectSameGroups(one, many, list.Size(),
