@@ -247,12 +247,14 @@ bool ScoreOtey(ScoreResult& result, TessarAprioriDataProvider& provider, double 
     RecordRows rows;
     std::unique_ptr<SameRecordGroups> groups;
     if (grouped && result.threads > 1) {
-      // The rows are read while the grouping finds where its ranges start.
+      // The rows are read on another thread while the grouping finds where
+      // its ranges start (the grouping stays on the calling thread: on a new
+      // one it ran slower).
       ForEachRowPart(2, [&](size_t part) {
         if (part == 0) {
-          rows = ReadRecordRows(provider, bitsets);
-        } else {
           groups = std::make_unique<SameRecordGroups>(itemsets, result.threads);
+        } else {
+          rows = ReadRecordRows(provider, bitsets);
         }
       });
     } else {
