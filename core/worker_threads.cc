@@ -43,3 +43,68 @@ int WorkersFor(int threads, uint64_t items, uint64_t perWorker) {
   if (most <= 1) return 1;
   return most < static_cast<uint64_t>(threads) ? static_cast<int>(most) : threads;
 }
+
+void WorkerTeam::Sync() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (stopped_) throw Stopped{};
+  if (++arrived_ == members_) {
+    arrived_ = 0;
+    ++phase_;
+    released_.notify_all();
+    return;
+  }
+  const uint64_t phase = phase_;
+  released_.wait(lock, [this, phase] { return phase_ != phase || stopped_; });
+  // Released with the others before a failure: this Sync is done.
+  if (phase_ == phase) throw Stopped{};
+}
+
+void WorkerTeam::Leave(bool failed) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (failed) {
+    stopped_ = true;
+    released_.notify_all();
+    return;
+  }
+  // The others may all be waiting for this one.
+  if (--members_ > 0 && arrived_ == members_) {
+    arrived_ = 0;
+    ++phase_;
+    released_.notify_all();
+  }
+}
+
+void RunAsTeam(int workers, const std::function<void(int worker, WorkerTeam& team)>& work) {
+  WorkerTeam team(workers < 1 ? 1 : workers);
+  if (workers <= 1) {
+    work(0, team);
+    return;
+  }
+  std::vector<std::exception_ptr> failures(static_cast<size_t>(workers));
+  const auto run = [&work, &failures, &team](int worker) {
+    bool failed = false;
+    try {
+      work(worker, team);
+    } catch (const WorkerTeam::Stopped&) {
+      // Another worker's failure is the one to report.
+    } catch (...) {
+      failures[static_cast<size_t>(worker)] = std::current_exception();
+      failed = true;
+    }
+    team.Leave(failed);
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<size_t>(workers - 1));
+  for (int worker = 1; worker < workers; ++worker) {
+    try {
+      threads.emplace_back(run, worker);
+    } catch (const std::system_error&) {
+      team.Leave(false);
+    }
+  }
+  run(0);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}

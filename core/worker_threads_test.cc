@@ -41,6 +41,67 @@ TEST(RunOnWorkers, TheLowestFailingWorkerIsRethrownAfterAllFinished) {
   EXPECT_EQ(finished.load(), 4);
 }
 
+// Each worker counts itself in every phase; after a Sync every count of
+// the phase before is complete, so no phase overlaps the next.
+TEST(RunAsTeam, NoWorkerStartsAPhaseBeforeAllHaveEndedTheOneBefore) {
+  constexpr int kPhases = 50;
+  for (const int workers : {1, 2, 4, 7}) {
+    std::vector<std::atomic<int>> arrived(kPhases);
+    std::atomic<int> members{0};
+    std::atomic<int> early{0};
+    std::atomic<int> onCaller{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    RunAsTeam(workers, [&](int worker, WorkerTeam& team) {
+      if (worker == 0 && std::this_thread::get_id() == caller) ++onCaller;
+      ++members;
+      team.Sync();
+      const int size = members.load();
+      for (int phase = 0; phase < kPhases; ++phase) {
+        ++arrived[static_cast<size_t>(phase)];
+        team.Sync();
+        if (arrived[static_cast<size_t>(phase)].load() != size) ++early;
+      }
+    });
+    EXPECT_EQ(onCaller.load(), 1) << workers << " workers";
+    EXPECT_EQ(early.load(), 0) << workers << " workers";
+    // Every worker, unless a thread could not be started.
+    EXPECT_GE(members.load(), 1);
+    EXPECT_LE(members.load(), workers);
+  }
+}
+
+// A worker that fails between phases stops the others at their next Sync
+// (none waits for it forever); the lowest failing worker's exception is
+// the one rethrown, and a worker that returns early is waited for by none.
+TEST(RunAsTeam, AFailureStopsTheTeamAndTheLowestFailingWorkerIsRethrown) {
+  for (const int failing : {0, 2}) {
+    std::atomic<int> pastFailure{0};
+    try {
+      RunAsTeam(4, [&](int worker, WorkerTeam& team) {
+        team.Sync();
+        if (worker == failing || worker == 3) {
+          throw std::runtime_error(worker == 3 ? "three" : "first");
+        }
+        team.Sync();
+        team.Sync();
+        ++pastFailure;
+      });
+      FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "first") << failing;
+    }
+    EXPECT_EQ(pastFailure.load(), 0) << failing;
+  }
+  std::atomic<int> done{0};
+  RunAsTeam(3, [&done](int worker, WorkerTeam& team) {
+    if (worker == 1) return;
+    team.Sync();
+    team.Sync();
+    ++done;
+  });
+  EXPECT_EQ(done.load(), 2);
+}
+
 TEST(WorkersFor, NoMoreWorkersThanAllowedNorThanTheItemsFill) {
   struct Case {
     int threads;
