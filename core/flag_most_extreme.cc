@@ -33,12 +33,12 @@ struct Before {
 // Records a worker should have at least before the heap is split.
 constexpr size_t kRecordsPerWorker = size_t{1} << 16;
 
-// The k first non-NaN records of [begin, end) in the order of Before,
-// kept in a heap while the records stream by. REQUIRES: chosen empty, with
-// room for k.
+// Adds the non-NaN records of [begin, end) to a heap of the k first in the
+// order of Before among those it holds. REQUIRES: every record held is
+// below begin; chosen has room for k.
 template <class MoreExtreme>
-void KeepMostExtreme(const double* scores, size_t begin, size_t end, size_t k,
-                     std::vector<size_t>& chosen) {
+void AddMostExtreme(const double* scores, size_t begin, size_t end, size_t k,
+                    std::vector<size_t>& chosen) {
   const Before<MoreExtreme> before;
   const auto beforeIndex = [scores, &before](size_t left, size_t right) {
     return before(Ranked{scores[left], left}, Ranked{scores[right], right});
@@ -63,7 +63,36 @@ void KeepMostExtreme(const double* scores, size_t begin, size_t end, size_t k,
       bound = scores[chosen.front()];
     }
   }
-  std::sort_heap(chosen.begin(), chosen.end(), beforeIndex);
+}
+
+// The k first non-NaN records of [begin, end) in the order of Before,
+// kept in a heap while the records stream by. REQUIRES: chosen empty, with
+// room for k.
+template <class MoreExtreme>
+void KeepMostExtreme(const double* scores, size_t begin, size_t end, size_t k,
+                     std::vector<size_t>& chosen) {
+  AddMostExtreme<MoreExtreme>(scores, begin, end, k, chosen);
+  std::sort_heap(chosen.begin(), chosen.end(), [scores](size_t left, size_t right) {
+    return Before<MoreExtreme>()(Ranked{scores[left], left}, Ranked{scores[right], right});
+  });
+}
+
+// The k first of parts that each hold the k first of theirs: the k first
+// of all, the order being total.
+template <class MoreExtreme>
+std::vector<size_t> MergeMostExtreme(const double* scores, size_t k,
+                                     const std::vector<const std::vector<size_t>*>& parts) {
+  const Before<MoreExtreme> before;
+  std::vector<size_t> chosen;
+  size_t held = 0;
+  for (const std::vector<size_t>* part : parts) held += part->size();
+  chosen.reserve(held);
+  for (const std::vector<size_t>* part : parts) chosen.insert(chosen.end(), part->begin(), part->end());
+  std::sort(chosen.begin(), chosen.end(), [scores, &before](size_t left, size_t right) {
+    return before(Ranked{scores[left], left}, Ranked{scores[right], right});
+  });
+  if (chosen.size() > k) chosen.resize(k);
+  return chosen;
 }
 
 // The k first non-NaN records in that order (fewer when there are fewer).
@@ -87,13 +116,9 @@ std::vector<size_t> MostExtreme(const double* scores, size_t n, size_t k, int th
       const size_t end = n * static_cast<size_t>(worker + 1) / static_cast<size_t>(workers);
       KeepMostExtreme<MoreExtreme>(scores, begin, end, k, parts[static_cast<size_t>(worker)]);
     });
-    chosen.reserve(k * static_cast<size_t>(workers));
-    for (const std::vector<size_t>& part : parts) chosen.insert(chosen.end(), part.begin(), part.end());
-    std::sort(chosen.begin(), chosen.end(), [scores, &before](size_t left, size_t right) {
-      return before(Ranked{scores[left], left}, Ranked{scores[right], right});
-    });
-    if (chosen.size() > k) chosen.resize(k);
-    return chosen;
+    std::vector<const std::vector<size_t>*> held;
+    for (const std::vector<size_t>& part : parts) held.push_back(&part);
+    return MergeMostExtreme<MoreExtreme>(scores, k, held);
   }
   std::vector<Ranked> ranked;
   ranked.reserve(n);
@@ -108,9 +133,10 @@ std::vector<size_t> MostExtreme(const double* scores, size_t n, size_t k, int th
   return chosen;
 }
 
-template <class MoreExtreme>
-void Flag(const double* scores, size_t n, size_t k, int threads, int32_t* flags) {
-  const std::vector<size_t> chosen = MostExtreme<MoreExtreme>(scores, n, k, threads);
+// Flags the k passes' records given the k first non-NaN records in the
+// order of Before (fewer when there are fewer). REQUIRES: k <= n.
+void FlagChosen(const double* scores, size_t k, const std::vector<size_t>& chosen,
+                int32_t* flags) {
   // Non-NaN records are only ever flagged in that order, so the next one is
   // always the most extreme unflagged; a pass needs only its first
   // unflagged record besides.
@@ -120,6 +146,11 @@ void Flag(const double* scores, size_t n, size_t k, int threads, int32_t* flags)
     while (flags[first] != 0) ++first;
     flags[std::isnan(scores[first]) ? first : chosen[next++]] = 1;
   }
+}
+
+template <class MoreExtreme>
+void Flag(const double* scores, size_t n, size_t k, int threads, int32_t* flags) {
+  FlagChosen(scores, k, MostExtreme<MoreExtreme>(scores, n, k, threads), flags);
 }
 
 struct Lower {
@@ -140,6 +171,37 @@ void FlagMostExtreme(const double* scores, size_t n, int64_t k, ScoreDirection d
   } else {
     Flag<Lower>(scores, n, passes, threads, flags);
   }
+}
+
+bool KeepsMostExtreme(size_t n, int64_t k) {
+  return k <= 0 || static_cast<uint64_t>(k) <= n / kHeapShare;
+}
+
+MostExtremeKeeper::MostExtremeKeeper(int64_t k, ScoreDirection direction)
+    : k_(k <= 0 ? 0 : static_cast<size_t>(k)),
+      higher_(direction == ScoreDirection::kHigherIsOutlying) {
+  heap_.reserve(k_);
+}
+
+void MostExtremeKeeper::Add(const double* scores, size_t begin, size_t end) {
+  if (higher_) {
+    AddMostExtreme<Higher>(scores, begin, end, k_, heap_);
+  } else {
+    AddMostExtreme<Lower>(scores, begin, end, k_, heap_);
+  }
+}
+
+void FlagKept(const double* scores, size_t n, int64_t k, std::vector<MostExtremeKeeper>& keepers,
+              int32_t* flags) {
+  if (k <= 0 || n == 0 || keepers.empty()) return;
+  const size_t passes = static_cast<uint64_t>(k) < n ? static_cast<size_t>(k) : n;
+  std::vector<const std::vector<size_t>*> parts;
+  parts.reserve(keepers.size());
+  for (const MostExtremeKeeper& keeper : keepers) parts.push_back(&keeper.heap_);
+  const std::vector<size_t> chosen =
+      keepers.front().higher_ ? MergeMostExtreme<Higher>(scores, passes, parts)
+                              : MergeMostExtreme<Lower>(scores, passes, parts);
+  FlagChosen(scores, passes, chosen, flags);
 }
 
 std::vector<size_t> PassOrder(const std::vector<double>& scores, ScoreDirection direction) {

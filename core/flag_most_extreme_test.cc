@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -193,6 +194,45 @@ TEST(FlagMostExtreme, TheScanSplitOverThreadsGivesTheFlagsOfOneThread) {
       }
     }
   }
+}
+
+// Keepers given blocks of records as workers taking them from a shared
+// counter would be (each keeper's rise, but a keeper may get a block before
+// a lower one of another): the flags of the literal passes, whatever the
+// ties at the k-th place and wherever the NaN sit.
+TEST(FlagKept, KeepersSharingTheRecordsGiveTheFlagsOfTheLiteralPasses) {
+  std::mt19937 random(99);
+  const double pool[] = {1.0, 2.0, 2.0, 0.0, -0.0, kNaN, 3.0, 1.0};
+  for (int trial = 0; trial < 400; ++trial) {
+    const size_t n = trial % 4 == 0 ? 1 + random() % 3000 : 1 + random() % 60;
+    std::vector<double> scores(n);
+    // Few values: every place has ties; some trials all ties.
+    const uint32_t values = trial % 7 == 0 ? 1 : 8;
+    for (double& score : scores) score = pool[random() % values];
+    const size_t keeperCount = 1 + random() % 5;
+    const size_t block = 1 + random() % 64;
+    for (const ScoreDirection direction :
+         {ScoreDirection::kLowerIsOutlying, ScoreDirection::kHigherIsOutlying}) {
+      for (const int64_t k : {int64_t{0}, int64_t{1}, int64_t(random() % (n + 1)),
+                              int64_t(n / 256), int64_t(n) - 1, int64_t(n)}) {
+        if (k < 0) continue;
+        std::vector<MostExtremeKeeper> keepers;
+        for (size_t w = 0; w < keeperCount; ++w) keepers.emplace_back(k, direction);
+        for (size_t first = 0; first < n; first += block) {
+          keepers[random() % keeperCount].Add(scores.data(), first, std::min(n, first + block));
+        }
+        std::vector<int32_t> flags(n, 0);
+        FlagKept(scores.data(), n, k, keepers, flags.data());
+        std::vector<int32_t> expected(n, 0);
+        reference::FlagByPasses(scores.data(), n, k, direction, expected.data());
+        ASSERT_EQ(flags, expected) << "trial " << trial << ", n " << n << ", k " << k << ", "
+                                   << keeperCount << " keepers of blocks of " << block;
+      }
+    }
+  }
+  EXPECT_TRUE(KeepsMostExtreme(2560, 10));
+  EXPECT_FALSE(KeepsMostExtreme(2560, 11));
+  EXPECT_TRUE(KeepsMostExtreme(5, 0));
 }
 
 }  // namespace
