@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -17,19 +17,7 @@ namespace {
 // costs more than it saves.
 constexpr uint64_t kEntriesPerWorker = 1 << 18;
 
-// Runs visit(j) for every item j (a column, or a piece of one) for which
-// wanted(j), on `workers` threads taking the items in turn; the calling
-// thread runs first() before it takes any.
-template <class First, class Wanted, class Visit>
-void ForColumns(int workers, uint32_t columns, First first, Wanted wanted, Visit visit) {
-  std::atomic<uint32_t> next{0};
-  RunOnWorkers(workers, [&](int worker) {
-    if (worker == 0) first();
-    for (uint32_t j = next++; j < columns; j = next++) {
-      if (wanted(j)) visit(j);
-    }
-  });
-}
+constexpr ScoreDirection kDirection = ScoreDirection::kLowerIsOutlying;
 
 // scores[i] = sums[i] / entries for i from 0 to count - 1, four at a time
 // where SSE2 is there: the same correctly rounded quotients of the same
@@ -59,20 +47,21 @@ void Divide(const uint64_t* sums, uint32_t count, double entries, double* scores
 }
 
 // scores[i] = (the sum of record i's counts) / entries, in blocks of
-// records taken in turn by the workers.
+// records taken in turn from `next` by the workers; each block's scores go
+// to the worker's keeper (when there is one) while they are in cache.
 template <class Sum>
-void Score(const AvfColumns& columns, uint32_t n, double entries, int workers, double* scores) {
+void Score(const AvfColumns& columns, uint32_t n, double entries, std::atomic<uint32_t>& next,
+           double* scores, MostExtremeKeeper* keeper) {
   const uint32_t blocks = (n + AvfColumns::kBlock - 1) / AvfColumns::kBlock;
-  std::atomic<uint32_t> next{0};
-  RunOnWorkers(workers, [&](int) {
-    Sum sums[AvfColumns::kBlock];
-    for (uint32_t block = next++; block < blocks; block = next++) {
-      const uint32_t first = block * AvfColumns::kBlock;
-      const uint32_t count = std::min(AvfColumns::kBlock, n - first);
-      columns.SumCounts(first, count, sums);
-      Divide(sums, count, entries, scores + first);
-    }
-  });
+  Sum sums[AvfColumns::kBlock];
+  // A worker's blocks rise, as its keeper requires.
+  for (uint32_t block = next++; block < blocks; block = next++) {
+    const uint32_t first = block * AvfColumns::kBlock;
+    const uint32_t count = std::min(AvfColumns::kBlock, n - first);
+    columns.SumCounts(first, count, sums);
+    Divide(sums, count, entries, scores + first);
+    if (keeper != nullptr) keeper->Add(scores, first, first + count);
+  }
 }
 
 }  // namespace
@@ -89,42 +78,70 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
   const uint64_t entryCount = static_cast<uint64_t>(n) * m;
   const int workers = WorkersFor(dataSet.threads, entryCount, kEntriesPerWorker);
   AvfColumns columns(dataSet, dataSet.codes != nullptr);
-  const int columnWorkers = static_cast<int>(std::min<uint64_t>(workers, m));
-  // Filling flags and scores writes 12 bytes a record on one thread: it
-  // runs while the other workers count, and touches nothing they use.
-  ForColumns(
-      workers, columns.Pieces(),
-      [&dataSet] {
-        dataSet.AllocateFlags();
-        dataSet.AllocateScores();
-      },
-      [](uint32_t) { return true; }, [&columns](uint32_t piece) { columns.Survey(piece); });
-  int32_t* flags = dataSet.flags.data();
-  double* scores = dataSet.scores.data();
-  if (columns.PrepareTables()) {
-    // Dense tables take their counts on the workers; hashed ones may grow,
-    // which only this thread does.
-    ForColumns(columnWorkers, m, [] {}, [&columns](uint32_t j) {
-      return columns.NeedsWide(j) && columns.WideIsDense(j);
-    }, [&columns](uint32_t j) { columns.CountWide(j); });
-    for (uint32_t j = 0; j < m; ++j) {
-      if (columns.NeedsWide(j) && !columns.WideIsDense(j)) columns.CountWide(j);
-    }
+  // For k small against N, each worker keeps the k lowest of the blocks it
+  // scores; they are merged once all are scored. Their room is taken here,
+  // outside the workers.
+  const bool keep = KeepsMostExtreme(n, k);
+  std::vector<MostExtremeKeeper> keepers;
+  if (keep) {
+    keepers.reserve(static_cast<size_t>(workers));
+    for (int worker = 0; worker < workers; ++worker) keepers.emplace_back(k, kDirection);
   }
+  // Formed in 64 bits: a 32-bit product would wrap for tables of 2^32
+  // entries or more, and is the same number below that.
+  const double entries = static_cast<double>(entryCount);
+
+  // One team for all phases; every item is taken from a shared counter, so
+  // the team may be smaller than asked. The steps between the phases run
+  // on worker 0, the calling thread, alone.
+  std::atomic<uint32_t> nextPiece{0};
+  std::atomic<uint32_t> nextColumn{0};
+  std::atomic<uint32_t> nextBlock{0};
+  bool wide = false;
+  RunAsTeam(workers, [&](int worker, WorkerTeam& team) {
+    // Filling flags and scores writes 12 bytes a record on one thread: it
+    // runs while the other workers count, and touches nothing they use.
+    if (worker == 0) {
+      dataSet.AllocateFlags();
+      dataSet.AllocateScores();
+    }
+    for (uint32_t piece = nextPiece++; piece < columns.Pieces(); piece = nextPiece++) {
+      columns.Survey(piece);
+    }
+    team.Sync();
+    if (worker == 0) wide = columns.PrepareTables();
+    team.Sync();
+    if (wide) {
+      // Dense tables take their counts on the workers; hashed ones may
+      // grow, which only this thread does.
+      if (worker == 0) {
+        for (uint32_t j = 0; j < m; ++j) {
+          if (columns.NeedsWide(j) && !columns.WideIsDense(j)) columns.CountWide(j);
+        }
+      }
+      for (uint32_t j = nextColumn++; j < m; j = nextColumn++) {
+        if (columns.NeedsWide(j) && columns.WideIsDense(j)) columns.CountWide(j);
+      }
+      team.Sync();
+    }
+    MostExtremeKeeper* keeper = keep ? &keepers[static_cast<size_t>(worker)] : nullptr;
+    if (entryCount < (uint64_t{1} << 32)) {
+      Score<uint32_t>(columns, n, entries, nextBlock, dataSet.scores.data(), keeper);
+    } else {
+      Score<uint64_t>(columns, n, entries, nextBlock, dataSet.scores.data(), keeper);
+    }
+  });
+  int32_t* flags = dataSet.flags.data();
+  const double* scores = dataSet.scores.data();
   // Opened once every entry has proved a code: a refused table leaves no log.
   if (dataSet.logEnabled) dataSet.logFile.Open("avf ");
   dataSet.logFile.Printf("AVF Scores:\n\n");
 
-  // Formed in 64 bits: a 32-bit product would wrap for tables of 2^32
-  // entries or more, and is the same number below that.
-  const double entries = static_cast<double>(entryCount);
-  if (entryCount < (uint64_t{1} << 32)) {
-    Score<uint32_t>(columns, n, entries, workers, scores);
+  if (keep) {
+    FlagKept(scores, n, k, keepers, flags);
   } else {
-    Score<uint64_t>(columns, n, entries, workers, scores);
+    FlagMostExtreme(scores, n, k, kDirection, flags, dataSet.threads);
   }
-
-  FlagMostExtreme(scores, n, k, ScoreDirection::kLowerIsOutlying, flags, dataSet.threads);
   if (dataSet.codes != nullptr) *dataSet.codes = columns.TakeCodes();
 
   for (uint32_t i = 0; i < k; ++i) {

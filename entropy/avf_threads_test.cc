@@ -152,4 +152,46 @@ TEST(AvfLayouts, TheFirstBadEntryOfTheLowestBadColumnIsRefusedOnEveryThreadCount
   }
 }
 
+// Scores of few distinct values spread over every block, so that ties sit
+// at the k-th place for every k: the selection kept by the scoring workers
+// (k <= N / 256), the one after scoring (larger k) and k = 0 and k = N give
+// the reference's flags and score bits on 1 to 6 threads.
+TEST(AvfLayouts, TiesAtTheKthPlaceGiveTheReferenceFlagsOnEveryThreadCount) {
+  constexpr uint32_t kTiedRows = 60000;  // with 20 columns, enough for six workers
+  constexpr uint32_t kTiedColumns = 20;
+  std::mt19937 random(7);
+  std::vector<double> entries(static_cast<size_t>(kTiedRows) * kTiedColumns, 1.0);
+  for (uint32_t i = 0; i < kTiedRows; ++i) {
+    // Codes 0 to 3 at 1/16, 3/16, 4/16 and 8/16: four scores in all.
+    const uint32_t draw = random() % 16;
+    entries[i] = draw == 0 ? 0.0 : draw < 4 ? 1.0 : draw < 8 ? 2.0 : 3.0;
+    entries[kTiedRows + i] = static_cast<double>(random() % 2);
+  }
+  const TableView table{entries.data(), kTiedRows, kTiedColumns};
+  DetectorOptions options;
+  options.k = 0;
+  const DetectionResult unflagged = reference::DetectAvf(table, options);
+  uint32_t lowest = 0;  // records of the lowest score: k = lowest ties at its place
+  for (uint32_t i = 0; i < kTiedRows; ++i) lowest += entries[i] == 0.0 && entries[kTiedRows + i] == 0.0;
+  for (const int64_t k : {int64_t{0}, int64_t{1}, int64_t{lowest - 1}, int64_t{lowest},
+                          int64_t{lowest + 1}, int64_t{kTiedRows / 256}, int64_t{kTiedRows / 256 + 1},
+                          int64_t{kTiedRows}}) {
+    options.k = k;
+    options.threads = 1;
+    const DetectionResult expected =
+        k == kTiedRows ? unflagged : reference::DetectAvf(table, options);
+    for (int threads = 1; threads <= 6; ++threads) {
+      options.threads = threads;
+      const DetectionResult result = DetectAvf(table, options);
+      ASSERT_FALSE(result.Refused()) << result.refusal.message;
+      EXPECT_TRUE(SameBits(result.scores, unflagged.scores)) << "k " << k << ", " << threads;
+      if (k == kTiedRows) {
+        EXPECT_EQ(result.flags, std::vector<int32_t>(kTiedRows, 1)) << threads << " threads";
+      } else {
+        EXPECT_EQ(result.flags, expected.flags) << "k " << k << ", " << threads << " threads";
+      }
+    }
+  }
+}
+
 }  // namespace
