@@ -53,7 +53,9 @@ template <class Sum>
 void Score(const AvfColumns& columns, uint32_t n, double entries, std::atomic<uint32_t>& next,
            double* scores, MostExtremeKeeper* keeper) {
   const uint32_t blocks = (n + AvfColumns::kBlock - 1) / AvfColumns::kBlock;
-  Sum sums[AvfColumns::kBlock];
+  // On a line of its own: placed anywhere on the stack, it cost up to a
+  // sixth of the scoring on one thread (measured).
+  alignas(64) Sum sums[AvfColumns::kBlock];
   // A worker's blocks rise, as its keeper requires.
   for (uint32_t block = next++; block < blocks; block = next++) {
     const uint32_t first = block * AvfColumns::kBlock;
