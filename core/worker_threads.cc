@@ -4,6 +4,25 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Checks of the phase a worker makes before it sleeps: about 50
+// microseconds here.
+constexpr int kSpins = 1 << 11;
+
+void Pause() {
+#if defined(__SSE2__)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+}  // namespace
 
 void RunOnWorkers(int workers, const std::function<void(int worker)>& work) {
   if (workers <= 1) {
@@ -44,19 +63,34 @@ int WorkersFor(int threads, uint64_t items, uint64_t perWorker) {
   return most < static_cast<uint64_t>(threads) ? static_cast<int>(most) : threads;
 }
 
+void WorkerTeam::Release() {
+  arrived_ = 0;
+  phase_.fetch_add(1);
+  released_.notify_all();
+}
+
 void WorkerTeam::Sync() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (stopped_) throw Stopped{};
-  if (++arrived_ == members_) {
-    arrived_ = 0;
-    ++phase_;
-    released_.notify_all();
-    return;
+  uint64_t phase = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopped_) throw Stopped{};
+    phase = phase_.load();
+    if (++arrived_ == members_) {
+      Release();
+      return;
+    }
   }
-  const uint64_t phase = phase_;
-  released_.wait(lock, [this, phase] { return phase_ != phase || stopped_; });
+  // A step between phases (one worker alone) often takes a few
+  // microseconds: a worker asleep would take longer than that to wake.
+  for (int spin = 0; spin < kSpins; ++spin) {
+    if (phase_.load() != phase) return;
+    if (stopped_.load()) throw Stopped{};
+    Pause();
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  released_.wait(lock, [this, phase] { return phase_.load() != phase || stopped_.load(); });
   // Released with the others before a failure: this Sync is done.
-  if (phase_ == phase) throw Stopped{};
+  if (phase_.load() == phase) throw Stopped{};
 }
 
 void WorkerTeam::Leave(bool failed) {
@@ -67,11 +101,7 @@ void WorkerTeam::Leave(bool failed) {
     return;
   }
   // The others may all be waiting for this one.
-  if (--members_ > 0 && arrived_ == members_) {
-    arrived_ = 0;
-    ++phase_;
-    released_.notify_all();
-  }
+  if (--members_ > 0 && arrived_ == members_) Release();
 }
 
 void RunAsTeam(int workers, const std::function<void(int worker, WorkerTeam& team)>& work) {

@@ -8,6 +8,7 @@
 // on its own thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -46,12 +47,16 @@ class WorkerTeam {
   // A worker leaves the team: done, not started, or failed (which stops it).
   void Leave(bool failed);
 
+  // Releases the waiting workers into the next phase. REQUIRES: mutex_ held.
+  void Release();
+
   std::mutex mutex_;
   std::condition_variable released_;
   int members_;
   int arrived_ = 0;
-  uint64_t phase_ = 0;
-  bool stopped_ = false;
+  // Written under mutex_, read without it too by a worker that spins.
+  std::atomic<uint64_t> phase_{0};
+  std::atomic<bool> stopped_{false};
 };
 
 // Runs work(worker, team) for worker = 0 to workers - 1, each on its own
