@@ -97,6 +97,7 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
   // the team may be smaller than asked. The steps between the phases run
   // on worker 0, the calling thread, alone.
   std::atomic<uint32_t> nextPiece{0};
+  std::atomic<uint32_t> nextJoin{0};
   std::atomic<uint32_t> nextColumn{0};
   std::atomic<uint32_t> nextBlock{0};
   bool wide = false;
@@ -110,6 +111,10 @@ bool Avf(CategoricalDataSet& dataSet, uint32_t k) {
     for (uint32_t piece = nextPiece++; piece < columns.Pieces(); piece = nextPiece++) {
       columns.Survey(piece);
     }
+    team.Sync();
+    // The pieces' counts were written on every worker's cache: joining them
+    // on one thread alone took a tenth of a millisecond at four.
+    for (uint32_t j = nextJoin++; j < m; j = nextJoin++) columns.Join(j);
     team.Sync();
     if (worker == 0) wide = columns.PrepareTables();
     team.Sync();

@@ -296,7 +296,6 @@ bool AvfColumns::PrepareTables() {
   bool wide = false;
   narrowColumns_.clear();
   for (uint32_t j = 0; j < columns_ && rows_ != 0; ++j) {
-    Join(j);
     CheckColumnCodes(dataSet_.data + static_cast<size_t>(j) * rows_, rows_, j, lows_[j]);
     ValueCountTable& table = dataSet_.valueCounts[j];
     table.Prepare(lows_[j], highs_[j], rows_);

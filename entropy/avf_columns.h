@@ -14,7 +14,8 @@
 // threads in any order.
 //
 // The calls come in phases: Survey every piece of every column (several
-// threads at once on distinct pieces), then PrepareTables (one thread),
+// threads at once on distinct pieces), then Join every column (the same),
+// then PrepareTables (one thread),
 // then CountWide of
 // the columns that need it (WideIsDense ones on any thread, the others on
 // one), then SumCounts (any threads). Only PrepareTables and CountWide of a
@@ -53,8 +54,11 @@ class AvfColumns {
   // Reads a piece once: counts it as bytes when its codes span at most 256
   // values, else notes its lowest and highest codes.
   void Survey(uint32_t piece);
-  // In column order: joins each column's pieces (a column is bytes when
-  // all of them are and its codes span at most 256 values), throws
+  // Joins column j's pieces: the column is bytes when all of them are and
+  // its codes span at most 256 values, onto one base to which their bytes
+  // and counts are moved. Several threads at once on distinct columns.
+  void Join(uint32_t column);
+  // In column order, every column joined: throws
   // EntryNotACode for the first entry of the lowest column that holds an
   // entry that is no code; otherwise lays out
   // every column's table for its codes, fills those of the byte columns,
@@ -87,9 +91,6 @@ class AvfColumns {
   // false when the codes met and `code` span more than 256 values.
   bool Rebase(uint32_t column, uint32_t firstBlock, uint32_t block, uint32_t done, int64_t code,
               uint32_t (*lanes)[kByteValues], int32_t& base);
-  // Column j from its pieces: narrow when all are and the codes fit one
-  // base, onto which their bytes and counts are moved.
-  void Join(uint32_t column);
   // The bytes of column j in block b: the blocks of kBlock records follow
   // one another, each holding its segment of every column in turn, so that
   // scoring a block reads one run of memory.
