@@ -30,17 +30,20 @@ struct Class {
 // A level being grown, in chunks: growing never copies or touches again
 // what is stored (a level of millions of nodes grown as one array would be
 // copied about twice over and its pages faulted in again each time). The
-// first chunk is an array that grows as usual, up to kSmallNodes, and a
-// level that fits in it is adopted as it is; kSmallChunks - 1 more of that
-// size follow, then blocks of 4 MiB on huge pages (a fault per 2 MiB, not
-// per 4 KiB). Every chunk but the last is full.
+// first chunk is an array with room for 4 MiB of nodes, taken at once
+// where the budget has room for it (room never used is never touched, so
+// it costs no memory, and the array is never outgrown and copied: the
+// arrays it outgrew stayed resident in the heap). Under a tight budget it
+// grows as usual up to 512 KiB, and seven more chunks of that size follow.
+// A level that fits in the first chunk is adopted as it is, with its
+// unused room; blocks of 4 MiB on huge pages follow the chunks (a fault
+// per 2 MiB, not per 4 KiB). Every chunk but the last is full.
 class GrowingLevel {
  public:
-  static constexpr size_t kSmallNodes = (size_t{512} << 10) / sizeof(TrieNode);
-  static constexpr size_t kSmallChunks = 8;
   static constexpr size_t kBlockBytes = size_t{4} << 20;
   static constexpr size_t kBlockNodes = kBlockBytes / sizeof(TrieNode);
-  static constexpr size_t kInSmall = kSmallNodes * kSmallChunks;  // nodes before the blocks
+  static constexpr size_t kSmallNodes = (size_t{512} << 10) / sizeof(TrieNode);
+  static constexpr size_t kSmallChunks = 7;  // after a small first chunk
 
   GrowingLevel() = default;
   GrowingLevel(GrowingLevel&&) = default;
@@ -51,9 +54,13 @@ class GrowingLevel {
   // inlines it (and, with it, how deep it unrolls the class recursion)
   // otherwise turns on unrelated code in this file.
   __attribute__((always_inline)) TrieNode& operator[](size_t index) {
-    if (index < kInSmall) return chunks_[index / kSmallNodes][index % kSmallNodes];
-    const size_t rest = index - kInSmall;
-    return chunks_[kSmallChunks + rest / kBlockNodes][rest % kBlockNodes];
+    if (index < firstNodes_) return chunks_[0][index];
+    if (index < inSmall_) {
+      const size_t rest = index - firstNodes_;
+      return chunks_[1 + rest / kSmallNodes][rest % kSmallNodes];
+    }
+    const size_t rest = index - inSmall_;
+    return chunks_[1 + smallChunks_ + rest / kBlockNodes][rest % kBlockNodes];
   }
   void Append(uint32_t item, uint32_t support, MiningMemoryBudget* budget, uint32_t level) {
     if (blocks_.empty()) {
@@ -74,8 +81,9 @@ class GrowingLevel {
   template <class Copy>
   void ForRuns(size_t first, size_t count, Copy&& copy) {
     while (count > 0) {
-      const size_t room = first < kInSmall ? kSmallNodes - first % kSmallNodes
-                                           : kBlockNodes - (first - kInSmall) % kBlockNodes;
+      const size_t room = first < firstNodes_ ? firstNodes_ - first
+                          : first < inSmall_ ? kSmallNodes - (first - firstNodes_) % kSmallNodes
+                                             : kBlockNodes - (first - inSmall_) % kBlockNodes;
       const size_t run = std::min(count, room);
       copy(&(*this)[first], run);
       first += run;
@@ -93,50 +101,78 @@ class GrowingLevel {
     }
     ReserveCharged(nodes, size_ + 1, budget, level);
     PreferHugePages(nodes.data(), nodes.capacity() * sizeof(TrieNode));
+    const uint64_t charged = ChargedBytes();
+    // Each chunk freed as soon as it is copied (each run is a whole chunk),
+    // so that the allocator may reuse it for what follows.
+    size_t chunk = 0;
     ForRuns(0, size_, [&](const TrieNode* run, size_t count) {
       nodes.insert(nodes.end(), run, run + count);
+      FreeChunk(chunk++);
     });
-    Release(budget);
+    if (budget != nullptr) budget->Release(charged);
+    Release(nullptr);
   }
   // Room in the first chunk for `nodes` (at most a chunk): a level that
   // stays in it then grows by no moves. Room never used is never touched.
   void Reserve(size_t nodes, MiningMemoryBudget* budget, uint32_t level) {
     const size_t capacity = first_.capacity();
-    const size_t wanted = std::min(nodes, kSmallNodes);
+    const size_t wanted = std::min(nodes, kBlockNodes);
     if (!blocks_.empty() || wanted <= capacity) return;
     if (budget != nullptr) budget->Charge(uint64_t(wanted) * sizeof(TrieNode), level);
     first_.reserve(wanted);
+    if (wanted > kSmallNodes) Place(kBlockNodes);
     if (budget != nullptr) budget->Release(uint64_t(capacity) * sizeof(TrieNode));
     chunks_.assign(1, first_.data());
   }
   void Release(MiningMemoryBudget* budget) {
-    if (budget != nullptr) {
-      uint64_t bytes = uint64_t(first_.capacity()) * sizeof(TrieNode);
-      if (!blocks_.empty()) {
-        const uint64_t small = std::min(blocks_.size(), kSmallChunks - 1);
-        bytes += small * kSmallNodes * sizeof(TrieNode);
-        if (blocks_.size() > small) bytes += (blocks_.size() - small) * kBlockBytes;
-      }
-      budget->Release(bytes);
-    }
+    if (budget != nullptr) budget->Release(ChargedBytes());
     first_ = std::vector<TrieNode>();
     blocks_.clear();
     chunks_.clear();
     next_ = end_ = nullptr;
     size_ = 0;
+    Place(kSmallNodes);
   }
 
  private:
-  // Room for more in the first chunk, or the second chunk once it is full.
+  // Where the chunks fall for a first chunk of `firstNodes`: small chunks
+  // follow a small first chunk only.
+  void Place(size_t firstNodes) {
+    firstNodes_ = firstNodes;
+    smallChunks_ = firstNodes == kSmallNodes ? kSmallChunks : 0;
+    inSmall_ = firstNodes_ + smallChunks_ * kSmallNodes;
+  }
+  uint64_t ChargedBytes() const {
+    uint64_t bytes = uint64_t(first_.capacity()) * sizeof(TrieNode);
+    const uint64_t small = std::min(blocks_.size(), smallChunks_);
+    return bytes + small * kSmallNodes * sizeof(TrieNode) + (blocks_.size() - small) * kBlockBytes;
+  }
+  size_t ChunkBytes(size_t chunk) const {
+    return chunk <= smallChunks_ ? kSmallNodes * sizeof(TrieNode) : kBlockBytes;
+  }
+  void FreeChunk(size_t chunk) {
+    if (chunk == 0) {
+      first_ = std::vector<TrieNode>();
+    } else {
+      blocks_[chunk - 1].reset();
+    }
+  }
+  // Room for more in the first chunk, or the first block once it is full.
   void GrowFirst(MiningMemoryBudget* budget, uint32_t level) {
     const size_t capacity = first_.capacity();
-    if (capacity == kSmallNodes) {
+    if (capacity == firstNodes_) {
       chunks_.assign(1, first_.data());
       Grow(budget, level);
       return;
     }
-    // Capped at what a chunk holds (ReserveCharged may give more).
-    const size_t grown = std::min(kSmallNodes, std::max<size_t>(16, capacity + capacity / 2));
+    // The whole 4 MiB at once where that is at most a sixteenth of what the
+    // budget has left; else by half again, capped at the first chunk.
+    size_t grown = std::min(firstNodes_, std::max<size_t>(16, capacity + capacity / 2));
+    if (capacity == 0 &&
+        (budget == nullptr || budget->InUse() + 16 * kBlockBytes <= budget->Limit())) {
+      grown = kBlockNodes;
+      Place(kBlockNodes);
+    }
     if (budget != nullptr) budget->Charge(uint64_t(grown) * sizeof(TrieNode), level);
     first_.reserve(grown);
     if (budget != nullptr) budget->Release(uint64_t(capacity) * sizeof(TrieNode));
@@ -144,8 +180,7 @@ class GrowingLevel {
   }
   // A chunk after the first (blocks_ holds those).
   void Grow(MiningMemoryBudget* budget, uint32_t level) {
-    const bool small = blocks_.size() + 1 < kSmallChunks;
-    const size_t bytes = small ? kSmallNodes * sizeof(TrieNode) : kBlockBytes;
+    const size_t bytes = ChunkBytes(blocks_.size() + 1);
     if (budget != nullptr) budget->Charge(bytes, level);
     // Uninitialised room: what is never appended is never touched.
     blocks_.emplace_back(new unsigned char[HugePageRoom(bytes)]);
@@ -162,6 +197,9 @@ class GrowingLevel {
   TrieNode* next_ = nullptr;  // where the next node goes in the last chunk (from chunk 1 on)
   TrieNode* end_ = nullptr;
   size_t size_ = 0;
+  size_t firstNodes_ = kSmallNodes;  // the first chunk's nodes
+  size_t smallChunks_ = kSmallChunks;
+  size_t inSmall_ = kSmallNodes * (1 + kSmallChunks);  // nodes before the blocks
 };
 
 // The levels being grown (level L at [L - 3]) and the classes of the path,
@@ -218,13 +256,13 @@ struct Growth {
       c.ones[w] = static_cast<uint32_t>(__builtin_popcountll(parent[w]));
     }
   }
-  // Adopts the grown levels into the trie, each moved into one array of its
-  // exact size.
+  // Adopts the grown levels into the trie: a level in its first chunk as it
+  // is, with its room, a larger one moved into one array of its exact size.
   void AdoptLevels() {
     for (uint32_t level = 3; level - 3 < levels.size() && Size(level) > 0; ++level) {
       std::vector<TrieNode> nodes;
       levels[level - 3].MoveTo(nodes, budget, level);
-      trie.AdoptLevel(nodes, level);
+      trie.AdoptLevel(nodes, level, /*keepRoom=*/true);
     }
   }
 

@@ -6,7 +6,8 @@ ItemsetTrie::ItemsetTrie(uint32_t transactionCount, MiningMemoryBudget* budget)
     : rootCounter_(transactionCount), budget_(budget) {}
 
 ItemsetTrie::~ItemsetTrie() {
-  for (std::vector<TrieNode>& level : levels_) ReleaseCharged(level, budget_);
+  if (budget_ != nullptr) budget_->Release(MemoryBytes() - uncharged_);
+  for (std::vector<TrieNode>& level : levels_) ReleaseCharged(level, nullptr);
 }
 
 void ItemsetTrie::AddFrequentItems(const std::vector<uint32_t>& supports) {
@@ -79,14 +80,21 @@ void ItemsetTrie::DropOpenLevel() {
   openLevel_ = 0;
 }
 
-void ItemsetTrie::AdoptLevel(std::vector<TrieNode>& nodes, uint32_t level) {
+void ItemsetTrie::AdoptLevel(std::vector<TrieNode>& nodes, uint32_t level, bool keepRoom) {
   const size_t count = nodes.size();
   if (count == nodes.capacity()) ReserveCharged(nodes, count + 1, budget_, level);
   nodes.push_back(TrieNode{0, 0, 0});  // sentinel
   levels_.back().back().firstChild = static_cast<uint32_t>(count);
   levels_.push_back(std::move(nodes));
   nodes = std::vector<TrieNode>();
-  Trim(levels_.back(), level);
+  if (!keepRoom) {
+    Trim(levels_.back(), level);
+    return;
+  }
+  // Room never touched holds no memory: its charge goes back.
+  const uint64_t room = uint64_t(levels_.back().capacity() - levels_.back().size()) * sizeof(TrieNode);
+  if (budget_ != nullptr) budget_->Release(room);
+  uncharged_ += room;
 }
 
 size_t ItemsetTrie::PruneLastLevel(double threshold) {

@@ -130,8 +130,12 @@ class ItemsetTrie {
   void DropOpenLevel();
   // Appends `nodes` (charged to the trie's budget) as level LevelCount() + 1:
   // the last level's nodes already hold their runs in it. Adds the sentinel
-  // and trims. REQUIRES: `nodes` not empty; no level open.
-  void AdoptLevel(std::vector<TrieNode>& nodes, uint32_t level);
+  // and trims, unless `keepRoom`: room reserved and never touched costs no
+  // memory (nor budget, from then on), while the trim's copy would hold the
+  // level twice for a moment and leave the old array's pages resident in
+  // the heap. A level adopted with its room stays to the end of the run.
+  // REQUIRES: `nodes` not empty; no level open.
+  void AdoptLevel(std::vector<TrieNode>& nodes, uint32_t level, bool keepRoom = false);
   // Gives back the last level's unused room when it is more than an eighth
   // (a level of candidates gets this when it is pruned).
   void TrimLastLevel();
@@ -152,6 +156,7 @@ class ItemsetTrie {
   std::vector<std::vector<TrieNode>> levels_;  // levels_[L - 1]: level L, then a sentinel
   MiningMemoryBudget* budget_;
   uint32_t openLevel_ = 0;  // the level being appended, 0 when none
+  uint64_t uncharged_ = 0;  // bytes of the room kept at adoption (not charged)
 };
 
 // Walks the nodes of one level in order and keeps the path of their
