@@ -62,15 +62,16 @@ class GrowingLevel {
     const size_t rest = index - inSmall_;
     return chunks_[1 + smallChunks_ + rest / kBlockNodes][rest % kBlockNodes];
   }
-  void Append(uint32_t item, uint32_t support, MiningMemoryBudget* budget, uint32_t level) {
+  // Once per node grown: inline, its rare steps out of line.
+  __attribute__((always_inline)) void Append(uint32_t item, uint32_t support,
+                                             MiningMemoryBudget* budget, uint32_t level) {
     if (blocks_.empty()) {
-      if (first_.size() == first_.capacity()) {
-        GrowFirst(budget, level);
-        if (!blocks_.empty()) return Append(item, support, budget, level);
+      if (first_.size() == first_.capacity()) GrowFirst(budget, level);
+      if (blocks_.empty()) {
+        first_.push_back(TrieNode{item, support, 0});
+        ++size_;
+        return;
       }
-      first_.push_back(TrieNode{item, support, 0});
-      ++size_;
-      return;
     }
     if (next_ == end_) Grow(budget, level);
     *next_++ = TrieNode{item, support, 0};
@@ -158,7 +159,7 @@ class GrowingLevel {
     }
   }
   // Room for more in the first chunk, or the first block once it is full.
-  void GrowFirst(MiningMemoryBudget* budget, uint32_t level) {
+  __attribute__((noinline)) void GrowFirst(MiningMemoryBudget* budget, uint32_t level) {
     const size_t capacity = first_.capacity();
     if (capacity == firstNodes_) {
       chunks_.assign(1, first_.data());
@@ -179,7 +180,7 @@ class GrowingLevel {
     chunks_.assign(1, first_.data());
   }
   // A chunk after the first (blocks_ holds those).
-  void Grow(MiningMemoryBudget* budget, uint32_t level) {
+  __attribute__((noinline)) void Grow(MiningMemoryBudget* budget, uint32_t level) {
     const size_t bytes = ChunkBytes(blocks_.size() + 1);
     if (budget != nullptr) budget->Charge(bytes, level);
     // Uninitialised room: what is never appended is never touched.
