@@ -83,8 +83,8 @@ class GrowingLevel {
   void ForRuns(size_t first, size_t count, Copy&& copy) {
     while (count > 0) {
       const size_t room = first < firstNodes_ ? firstNodes_ - first
-                          : first < inSmall_ ? kSmallNodes - (first - firstNodes_) % kSmallNodes
-                                             : kBlockNodes - (first - inSmall_) % kBlockNodes;
+                          : first < inSmall_  ? kSmallNodes - (first - firstNodes_) % kSmallNodes
+                                              : kBlockNodes - (first - inSmall_) % kBlockNodes;
       const size_t run = std::min(count, room);
       copy(&(*this)[first], run);
       first += run;

@@ -92,7 +92,8 @@ void ItemsetTrie::AdoptLevel(std::vector<TrieNode>& nodes, uint32_t level, bool 
     return;
   }
   // Room never touched holds no memory: its charge goes back.
-  const uint64_t room = uint64_t(levels_.back().capacity() - levels_.back().size()) * sizeof(TrieNode);
+  const uint64_t room =
+      uint64_t(levels_.back().capacity() - levels_.back().size()) * sizeof(TrieNode);
   if (budget_ != nullptr) budget_->Release(room);
   uncharged_ += room;
 }
