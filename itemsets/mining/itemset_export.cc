@@ -1,6 +1,7 @@
 #include "itemsets/mining/itemset_export.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,24 +10,78 @@
 #include "core/worker_threads.h"
 #include "itemsets/gateway/frequent_itemset_list.h"
 #include "itemsets/mining/item_set.h"
+#include "itemsets/mining/ordered_varint.h"
 
 namespace {
+
+// Bytes written at the end of a block that grows by doubling; room that is
+// not written yet is never touched (so it takes no memory).
+class CodeBytes {
+ public:
+  const uint8_t* Data() const { return bytes_.get(); }
+  size_t Size() const { return size_; }
+  void Clear() { size_ = 0; }
+  // Where to write up to `count` bytes; Written(end) keeps them.
+  uint8_t* Room(size_t count) {
+    if (size_ + count > room_) {
+      room_ = std::max(2 * room_, size_ + count);
+      std::unique_ptr<uint8_t[]> grown(new uint8_t[room_]);
+      if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
+      bytes_ = std::move(grown);
+    }
+    return bytes_.get() + size_;
+  }
+  void Written(const uint8_t* end) { size_ = static_cast<size_t>(end - bytes_.get()); }
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t room_ = 0;
+  size_t size_ = 0;
+};
 
 // The nodes of one level that have children, in order, each with its
 // itemset front-coded against the one before: the prefixes of the next
 // level's runs, so that no walk over the levels above (and over their
-// childless nodes) is needed.
+// childless nodes) is needed. The codes are varints (ordered_varint.h): a
+// number of leading items shared with the node before, then the items
+// after those; mostly a byte each, where 32-bit numbers took most of the
+// export's memory on the largest levels.
 struct Parents {
-  std::vector<uint32_t> nodes;   // index in their level
-  std::vector<uint32_t> shared;  // leading items shared with the one before
-  std::vector<uint32_t> tails;   // the items after those, back to back
+  std::vector<uint32_t> nodes;  // index in their level
+  CodeBytes codes;              // per node: what it shares, then its tail items
 
   void Clear() {
     nodes.clear();
-    shared.clear();
-    tails.clear();
+    codes.Clear();
   }
 };
+
+// The most bytes a code takes.
+constexpr size_t kCodeBytes = 5;
+
+inline uint8_t* PutCode(uint8_t* out, uint32_t value) {
+  if (value < 0x80) {
+    *out = static_cast<uint8_t>(value);
+    return out + 1;
+  }
+  return PutOrderedVarint(value, out);
+}
+
+uint32_t GetCode(const uint8_t*& code) {
+  uint32_t value;
+  code = GetOrderedVarint(code, value);
+  return value;
+}
+
+// Reads a parent's codes at `code` into `itemset` (spelling the parent
+// before it): its shared items kept, its tail items of a `level`-itemset
+// prefix appended. Returns what it shares.
+uint32_t ReadParent(const uint8_t*& code, ItemSet& itemset, uint32_t level) {
+  const uint32_t shared = GetCode(code);
+  itemset.Truncate(shared);
+  for (size_t j = shared; j + 1 < level; ++j) itemset.Append(GetCode(code));
+  return shared;
+}
 
 // Hands over one level's nodes, a run of children at a time, and keeps
 // those of them that have children for the next level. The buffers are
@@ -75,9 +130,10 @@ class LevelExport {
       if (next_.nodes.empty()) headCommon_ = common_;
       const size_t kept = next_.nodes.empty() ? 0 : common_;
       next_.nodes.push_back(static_cast<uint32_t>(i));
-      next_.shared.push_back(static_cast<uint32_t>(kept));
-      for (size_t j = kept; j < itemset_.Size(); ++j) next_.tails.push_back(itemset_[j]);
-      next_.tails.push_back(nodes[i].item);
+      uint8_t* out = next_.codes.Room(kCodeBytes * (itemset_.Size() - kept + 2));
+      out = PutCode(out, static_cast<uint32_t>(kept));
+      for (size_t j = kept; j < itemset_.Size(); ++j) out = PutCode(out, itemset_[j]);
+      next_.codes.Written(PutCode(out, nodes[i].item));
       common_ = itemset_.Size();
     }
   }
@@ -169,11 +225,9 @@ void RunShare(const Pieces& pieces, Cut from, Cut to, const TrieNode* up, const 
   for (size_t p = from.piece; p < pieces.of.size() && !(to < Cut{p, 0}) && Cut{p, 0} < to; ++p) {
     const Parents& parents = *pieces.of[p];
     const size_t end = p == to.piece ? to.index : parents.nodes.size();
-    size_t tail = 0;
+    const uint8_t* code = parents.codes.Data();
     for (size_t k = 0; k < end; ++k) {
-      const uint32_t shared = parents.shared[k];
-      worker.itemset.Truncate(shared);
-      for (size_t j = shared; j + 1 < level; ++j) worker.itemset.Append(parents.tails[tail++]);
+      const uint32_t shared = ReadParent(code, worker.itemset, level);
       if (p == from.piece && k < from.index) continue;  // the prefix of the share's first
       const bool first = p == from.piece && k == from.index;
       const size_t told = p == 0 && k == 0 ? IAprioriDataProvider::kUnknownShared
@@ -209,11 +263,17 @@ void JoinPieces(Parents& into, const Pieces& pieces) {
   for (size_t p = 0; p < pieces.of.size(); ++p) {
     const Parents& piece = *pieces.of[p];
     const size_t shared = pieces.firstShared[p];
-    const size_t at = into.nodes.size();
+    // The piece kept its first node whole (sharing 0): its first `shared`
+    // items give way to that count.
+    const uint8_t* code = piece.codes.Data();
+    const uint8_t* const end = code + piece.codes.Size();
+    GetCode(code);
+    for (size_t j = 0; j < shared; ++j) GetCode(code);
+    const size_t rest = static_cast<size_t>(end - code);
+    uint8_t* out = PutCode(into.codes.Room(kCodeBytes + rest), static_cast<uint32_t>(shared));
+    std::memcpy(out, code, rest);
+    into.codes.Written(out + rest);
     into.nodes.insert(into.nodes.end(), piece.nodes.begin(), piece.nodes.end());
-    into.shared.insert(into.shared.end(), piece.shared.begin(), piece.shared.end());
-    into.shared[at] = static_cast<uint32_t>(shared);
-    into.tails.insert(into.tails.end(), piece.tails.begin() + shared, piece.tails.end());
   }
 }
 
@@ -271,11 +331,9 @@ void ExportFrequentItemsets(const ItemsetTrie& trie, IAprioriDataProvider& provi
         out.Finish();
         out.Start(level < trie.LevelCount());
       }
-      size_t tail = 0;
+      const uint8_t* code = parents.codes.Data();
       for (size_t k = 0; k < parents.nodes.size(); ++k) {
-        const uint32_t shared = parents.shared[k];
-        itemset.Truncate(shared);
-        for (size_t j = shared; j + 1 < level; ++j) itemset.Append(parents.tails[tail++]);
+        const uint32_t shared = ReadParent(code, itemset, level);
         const uint32_t parent = parents.nodes[k];
         out.Run(nodes, up[parent].firstChild, up[parent + 1].firstChild,
                 k == 0 ? IAprioriDataProvider::kUnknownShared : shared);
