@@ -24,6 +24,23 @@ size_t Common(const uint32_t* a, const uint32_t* b, size_t size, size_t from) {
   return from;
 }
 
+// Moves `prefix` on, from an itemset sharing `match` leading items with
+// wanted[0..length), until it spells wanted (true) or is past it in order
+// of codes (false). next() moves the reader one itemset on and says whether
+// it is still among the itemsets of the wanted's size.
+template <typename Next>
+bool SeekPrefix(const Reader& prefix, const uint32_t* wanted, size_t length, size_t match,
+                Next next) {
+  for (;;) {
+    if (match == length) return true;
+    if (prefix.Items()[match] > wanted[match]) return false;  // past it: not in the list
+    if (!next()) return false;
+    const size_t shared = prefix.Shared();
+    if (shared < match) return false;  // past it
+    if (shared == match) match = Common(prefix.Items(), wanted, length, match);
+  }
+}
+
 // Whether a[0..size) comes before b[0..size) in order of codes.
 bool Before(const uint32_t* a, const uint32_t* b, size_t size) {
   return std::lexicographical_compare(a, a + size, b, b + size);
@@ -46,8 +63,7 @@ struct Layout {
 // Whether the itemset `before` (all its items) comes before
 // wanted[0..length) in the list's order.
 bool ListedBefore(const std::vector<uint32_t>& before, const uint32_t* wanted, size_t length) {
-  return before.size() != length ? before.size() < length
-                                 : Before(before.data(), wanted, length);
+  return before.size() != length ? before.size() < length : Before(before.data(), wanted, length);
 }
 
 // Looks up the prefix of every itemset of range `r` in the list, as the
@@ -75,11 +91,10 @@ void LinkRange(const FrequentItemsetList& list, Layout& layout, size_t r, uint32
   // Seats the prefix reader at the last place whose itemset before comes
   // before `wanted` (or at the list's start).
   auto seat = [&](const uint32_t* wanted, size_t length) {
-    const auto after = std::lower_bound(
-        places.begin() + 1, places.end(), wanted,
-        [&](const Reader::Place& place, const uint32_t* key) {
-          return ListedBefore(place.items, key, length);
-        });
+    const auto after = std::lower_bound(places.begin() + 1, places.end(), wanted,
+                                        [&](const Reader::Place& place, const uint32_t* key) {
+                                          return ListedBefore(place.items, key, length);
+                                        });
     prefix.emplace(list, *(after - 1));
     prefixValid = prefix->Next();
     while (prefixValid && prefix->Size() < length) prefixValid = prefix->Next();
@@ -94,7 +109,8 @@ void LinkRange(const FrequentItemsetList& list, Layout& layout, size_t r, uint32
       return;
     }
     if (size != previousSize) layout.runs[r].emplace_back(index, size);
-    std::copy(itemset.Items() + shared, itemset.Items() + size, previous.begin() + std::ptrdiff_t(shared));
+    std::copy(itemset.Items() + shared, itemset.Items() + size,
+              previous.begin() + std::ptrdiff_t(shared));
     previousSize = size;
     const bool sameRun = size == currentSize;
     if (!sameRun) currentSize = size;
@@ -109,19 +125,11 @@ void LinkRange(const FrequentItemsetList& list, Layout& layout, size_t r, uint32
       prefixFound = false;
       if (!sameRun) seat(wanted, length);
       if (prefixValid && prefix->Size() == length) {
-        size_t match = known ? itemset.Shared() : Common(prefix->Items(), wanted, length, 0);
-        for (;;) {
-          if (match == length) {
-            prefixFound = true;
-            break;
-          }
-          if (prefix->Items()[match] > wanted[match]) break;  // past it: not in the list
+        const size_t match = known ? itemset.Shared() : Common(prefix->Items(), wanted, length, 0);
+        prefixFound = SeekPrefix(*prefix, wanted, length, match, [&] {
           prefixValid = prefix->Next();
-          if (!prefixValid || prefix->Size() != length) break;
-          const size_t shared = prefix->Shared();
-          if (shared < match) break;  // past it
-          if (shared == match) match = Common(prefix->Items(), wanted, length, match);
-        }
+          return prefixValid && prefix->Size() == length;
+        });
       }
       if (prefixFound) {
         prefixSupport = prefix->Support();
@@ -271,19 +279,11 @@ void SameRecordGroups::GroupOnOneThread(const FrequentItemsetList& list) {
       prefixFound = false;
       while (prefixValid && prefixRun + 1 < run) step();
       if (prefixValid && prefixRun + 1 == run && prefix.Size() == length) {
-        size_t match = known ? itemset.Shared() : Common(prefix.Items(), wanted, length, 0);
-        for (;;) {
-          if (match == length) {
-            prefixFound = true;
-            break;
-          }
-          if (prefix.Items()[match] > wanted[match]) break;  // past it: not in the list
+        const size_t match = known ? itemset.Shared() : Common(prefix.Items(), wanted, length, 0);
+        prefixFound = SeekPrefix(prefix, wanted, length, match, [&] {
           step();
-          if (!prefixValid || prefixRun + 1 != run) break;
-          const size_t shared = prefix.Shared();
-          if (shared < match) break;  // past it
-          if (shared == match) match = Common(prefix.Items(), wanted, length, match);
-        }
+          return prefixValid && prefixRun + 1 == run;
+        });
       }
       if (prefixFound) {
         prefixSupport = prefix.Support();
