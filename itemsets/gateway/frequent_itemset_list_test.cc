@@ -26,6 +26,31 @@ void AddAll(FrequentItemsetList& list, const Itemsets& itemsets) {
   for (const auto& [items, support] : itemsets) list.Add(items.data(), items.size(), support);
 }
 
+// A reader started where another stood, at every itemset `at` picks and at
+// the end, reads on as that one does.
+template <typename At>
+void ExpectReadersResume(const FrequentItemsetList& list, const Itemsets& sets, At at) {
+  FrequentItemsetList::Reader ahead(list);
+  for (size_t i = 0; i <= sets.size(); ++i) {
+    if (at(i) || i == sets.size()) {
+      FrequentItemsetList::Reader resumed(list, ahead.Where());
+      for (size_t j = i; j < std::min(i + 3, sets.size()); ++j) {
+        ASSERT_TRUE(resumed.Next()) << j;
+        ASSERT_EQ(resumed.Index(), j);
+        ASSERT_EQ(std::vector<uint32_t>(resumed.Items(), resumed.Items() + resumed.Size()),
+                  sets[j].first)
+            << j;
+      }
+      if (i == sets.size()) {
+        EXPECT_FALSE(resumed.Next());
+      }
+    }
+    if (i < sets.size()) {
+      ASSERT_TRUE(ahead.Next());
+    }
+  }
+}
+
 TEST(FrequentItemsetList, ReadsBackWhatArrivedInAnyOrder) {
   const Itemsets handMade = {{{2, 5, 7}, 11}, {{3}, 4},          {{}, 9}, {{2, 5}, 1},
                              {{2, 5, 7}, 11}, {{2, 6, 7, 9}, 3}, {{0}, 2}};
@@ -99,26 +124,7 @@ TEST(FrequentItemsetList, ReadsBackWhatArrivedInAnyOrder) {
   // A reader started where another stood reads on as that one does.
   FrequentItemsetList again;
   AddAll(again, randomSets);
-  FrequentItemsetList::Reader ahead(again);
-  for (size_t i = 0; i <= randomSets.size(); ++i) {
-    if (i % 9973 == 0 || i == 16384 || i == randomSets.size()) {
-      FrequentItemsetList::Reader resumed(again, ahead.Where());
-      FrequentItemsetList::Reader copy(again, ahead.Where());
-      for (size_t j = i; j < std::min(i + 3, randomSets.size()); ++j) {
-        ASSERT_TRUE(resumed.Next()) << j;
-        ASSERT_EQ(resumed.Index(), j);
-        ASSERT_EQ(std::vector<uint32_t>(resumed.Items(), resumed.Items() + resumed.Size()),
-                  randomSets[j].first)
-            << j;
-      }
-      if (i == randomSets.size()) {
-        EXPECT_FALSE(copy.Next());
-      }
-    }
-    if (i < randomSets.size()) {
-      ASSERT_TRUE(ahead.Next());
-    }
-  }
+  ExpectReadersResume(again, randomSets, [](size_t i) { return i % 9973 == 0 || i == 16384; });
 }
 
 // Runs of siblings stored at once read back as the same itemsets added one
@@ -232,25 +238,9 @@ TEST(FrequentItemsetList, PiecesJoinedInOrderHoldWhatOneListHolds) {
   EXPECT_EQ(ReadShapes(joined), ReadShapes(whole));
 
   // Readers resumed where another stood, around the joins too.
-  FrequentItemsetList::Reader ahead(joined);
-  for (size_t i = 0; i <= sets.size(); ++i) {
-    if (i % 997 == 0 || std::find(cuts.begin(), cuts.end(), i) != cuts.end() || i == sets.size()) {
-      FrequentItemsetList::Reader resumed(joined, ahead.Where());
-      for (size_t j = i; j < std::min(i + 3, sets.size()); ++j) {
-        ASSERT_TRUE(resumed.Next()) << j;
-        ASSERT_EQ(resumed.Index(), j);
-        ASSERT_EQ(std::vector<uint32_t>(resumed.Items(), resumed.Items() + resumed.Size()),
-                  sets[j].first)
-            << j;
-      }
-      if (i == sets.size()) {
-        EXPECT_FALSE(resumed.Next());
-      }
-    }
-    if (i < sets.size()) {
-      ASSERT_TRUE(ahead.Next());
-    }
-  }
+  ExpectReadersResume(joined, sets, [&](size_t i) {
+    return i % 997 == 0 || std::find(cuts.begin(), cuts.end(), i) != cuts.end();
+  });
 
   // Readers started from the places found from the sizes alone, in the
   // joined list and the whole one: every few itemsets and at every one.
