@@ -71,8 +71,8 @@ void CountUnits(const SameRecordGroups& groups, const RecordRows& rows,
         [](size_t) { return false; },
         [&](size_t group, size_t size, int32_t, const uint64_t* words, size_t lo, size_t hi) {
           const uint32_t* members = groups.Members(group);
-          for (size_t s = size; s <= sizes; ++s) {
-            if (members[s - 1] != 0) sliced.Add(s - 1, members[s - 1], words, lo, hi);
+          for (size_t s = 0; s < groups.MemberSizes(group); ++s) {
+            sliced.Add(size - 1 + s, members[s], words, lo, hi);
           }
         });
   }

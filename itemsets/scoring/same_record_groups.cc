@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "itemsets/scoring/row_parts.h"
 
@@ -200,8 +201,10 @@ bool SameRecordGroups::GroupOnThreads(const FrequentItemsetList& list, size_t th
     const size_t bits = std::min<size_t>(64, list.Size() - w * 64);
     startedBefore[w + 1] = startedBefore[w] + bits - size_t(__builtin_popcountll(joined_[w]));
   }
-  members_.assign(groups_ * largest_, 0);
-  uint32_t* members = members_.data();
+  // Counted per size first (parts of a run reach any group), then kept
+  // for each group's sizes only.
+  std::vector<uint32_t> dense(groups_ * largest_, 0);
+  uint32_t* members = dense.data();
   for (size_t run = 0; run + 1 < runStarts.size(); ++run) {
     const size_t first = runStarts[run];
     const size_t count = runStarts[run + 1] - first;
@@ -220,6 +223,21 @@ bool SameRecordGroups::GroupOnThreads(const FrequentItemsetList& list, size_t th
         __atomic_fetch_add(members + size_t(links[i]) * largest_ + size - 1, 1u, __ATOMIC_RELAXED);
       }
     });
+  }
+  std::vector<uint32_t> first(groups_);
+  std::vector<uint32_t> sizes(groups_);
+  for (size_t g = 0; g < groups_; ++g) {
+    const uint32_t* counts = members + g * largest_;
+    size_t from = 0;
+    while (counts[from] == 0) ++from;
+    size_t to = largest_;
+    while (counts[to - 1] == 0) --to;
+    first[g] = static_cast<uint32_t>(from);
+    sizes[g] = static_cast<uint32_t>(to - from);
+  }
+  LayOutMembers(sizes);
+  for (size_t g = 0; g < groups_; ++g) {
+    std::copy_n(members + g * largest_ + first[g], sizes[g], members_.data() + MembersBegin(g));
   }
   return true;
 }
@@ -245,6 +263,22 @@ void SameRecordGroups::GroupOnOneThread(const FrequentItemsetList& list) {
   bool prefixFound = false;
   int32_t prefixSupport = 0;
   uint32_t prefixGroup = 0;
+  // A group's sizes are consecutive runs. The members each group gains in
+  // the current run are tallied (tally[g], the groups in `tallied`) and,
+  // at the run's end, kept as (group, members) pairs in `gained`, run by
+  // run; laid out by group at the end. Its starter's size holds the
+  // starter alone, so only the runs after it are tallied.
+  std::vector<uint32_t> tally;
+  std::vector<uint32_t> tallied;
+  std::vector<std::pair<uint32_t, uint32_t>> gained;
+  auto endRun = [&]() {
+    for (const uint32_t g : tallied) {
+      gained.emplace_back(g, tally[g]);
+      tally[g] = 0;
+    }
+    tallied.clear();
+    tally.resize(groups_, 0);
+  };
   // Moves the reader one itemset on, keeping its run and place.
   auto step = [&]() {
     const size_t before = prefix.Size();
@@ -261,6 +295,7 @@ void SameRecordGroups::GroupOnOneThread(const FrequentItemsetList& list) {
     const size_t size = itemset.Size();
     const bool sameRun = size == currentSize;
     if (!sameRun) {
+      endRun();
       if (currentSize != 0) ++run;
       groupOfPrevious.swap(groupOfCurrent);
       groupOfCurrent.clear();
@@ -295,14 +330,35 @@ void SameRecordGroups::GroupOnOneThread(const FrequentItemsetList& list) {
     }
     if (group == UINT32_MAX) {
       group = static_cast<uint32_t>(groups_++);
-      members_.resize(members_.size() + largest_, 0);
       starters_.Add(itemset.Items(), size, itemset.Support());
     } else {
       joined_[itemset.Index() / 64] |= uint64_t{1} << (itemset.Index() % 64);
+      if (tally[group]++ == 0) tallied.push_back(group);
     }
-    ++members_[size_t(group) * largest_ + size - 1];
     groupOfCurrent.push_back(group);
   }
+  endRun();
+  std::vector<uint32_t>& sizes = tally;
+  sizes.assign(groups_, 1);
+  for (const auto& [g, members] : gained) ++sizes[g];
+  LayOutMembers(sizes);
+  // Each group's next count, from its stretch's base.
+  std::vector<uint32_t>& next = tally;
+  for (size_t g = 0; g < groups_; ++g) next[g] = membersFrom_[g] + 1;
+  for (const auto& [g, members] : gained) members_[membersBase_[g / kStride] + next[g]++] = members;
+}
+
+void SameRecordGroups::LayOutMembers(const std::vector<uint32_t>& sizes) {
+  membersBase_.assign(groups_ / kStride + 1, 0);
+  membersFrom_.resize(groups_ + 1);
+  size_t at = 0;
+  for (size_t g = 0; g <= groups_; ++g) {
+    if (g % kStride == 0) membersBase_[g / kStride] = at;
+    membersFrom_[g] = static_cast<uint32_t>(at - membersBase_[g / kStride]);
+    if (g < groups_) at += sizes[g];
+  }
+  members_.assign(at, 0);
+  for (size_t g = 0; g < groups_; ++g) members_[MembersBegin(g)] = 1;
 }
 
 void SameRecordGroups::MarkStarters() {

@@ -42,8 +42,14 @@ class SameRecordGroups {
   // group.
   bool SameAsPrefix(size_t index) const { return (joined_[index / 64] >> (index % 64)) & 1; }
   size_t GroupCount() const { return groups_; }
-  // The members of `group` of each size s, at [s - 1] for s = 1..Largest().
-  const uint32_t* Members(size_t group) const { return members_.data() + group * largest_; }
+  // The members of `group` of each size from its starter's on, at [s - f]
+  // for the starter's size f and s = f..f + MemberSizes(group) - 1. Its
+  // sizes run on without a gap (a member's prefix is a member one size
+  // down), none holds no member, and size f holds the starter alone.
+  const uint32_t* Members(size_t group) const { return members_.data() + MembersBegin(group); }
+  size_t MemberSizes(size_t group) const {
+    return MembersBegin(group + 1) - MembersBegin(group);
+  }
   size_t Largest() const { return largest_; }
 
   // The itemset that starts each group, in group order (the list's order),
@@ -63,11 +69,24 @@ class SameRecordGroups {
   // False, with nothing kept, for a list out of the miner's order.
   bool GroupOnThreads(const FrequentItemsetList& list, size_t threads, size_t every);
   void MarkStarters();
+  // Room for each group's members of sizes[g] sizes, each group's first
+  // count (its starter) set to 1.
+  void LayOutMembers(const std::vector<uint32_t>& sizes);
+  size_t MembersBegin(size_t group) const {
+    return membersBase_[group / kStride] + membersFrom_[group];
+  }
 
   size_t largest_;
   size_t groups_ = 0;
   std::vector<uint64_t> joined_;   // a bit per itemset
-  std::vector<uint32_t> members_;  // GroupCount() x largest_
+  // Each group's member counts, of its sizes only (a dense GroupCount() x
+  // largest_ table touched several times the bytes, and on chess its pages
+  // cost a fifth of the call), in group order. They start at
+  // membersBase_[g / kStride] + membersFrom_[g] (so that 32 bits suffice
+  // per group, however many counts there are); GroupCount() + 1 entries.
+  std::vector<uint32_t> members_;
+  std::vector<size_t> membersBase_;
+  std::vector<uint32_t> membersFrom_;
   FrequentItemsetList starters_;
   std::vector<FrequentItemsetList::Reader::Place> checkpoints_;
 };

@@ -19,6 +19,21 @@ struct GroupCase {
   std::vector<std::vector<uint32_t>> members;  // per group, per size
 };
 
+// Each group's members of every size s at [s - 1], 0 where it has none.
+std::vector<std::vector<uint32_t>> MembersBySize(const SameRecordGroups& groups) {
+  std::vector<std::vector<uint32_t>> all;
+  groups.Starters().ForEach([&](const uint32_t*, size_t size, int32_t) {
+    const size_t g = all.size();
+    std::vector<uint32_t> counts(groups.Largest(), 0);
+    for (size_t s = 0; s < groups.MemberSizes(g); ++s) {
+      EXPECT_NE(groups.Members(g)[s], 0u) << "group " << g << " size " << size + s;
+      counts.at(size - 1 + s) = groups.Members(g)[s];
+    }
+    all.push_back(counts);
+  });
+  return all;
+}
+
 TEST(SameRecordGroupsTest, AnItemsetJoinsItsPrefixExactlyWhenTheirSupportsAgree) {
   const GroupCase cases[] = {
       // Item 2 is in every record of 0 and of 1: {0,2} and {1,2} join
@@ -60,11 +75,7 @@ TEST(SameRecordGroupsTest, AnItemsetJoinsItsPrefixExactlyWhenTheirSupportsAgree)
     });
     EXPECT_EQ(listed, starters) << c.name;
     EXPECT_EQ(groups.Checkpoints().size(), 1u) << c.name;
-    for (size_t g = 0; g < c.members.size(); ++g) {
-      const uint32_t* members = groups.Members(g);
-      EXPECT_EQ(std::vector<uint32_t>(members, members + groups.Largest()), c.members[g])
-          << c.name << " group " << g;
-    }
+    EXPECT_EQ(MembersBySize(groups), c.members) << c.name;
   }
 }
 
@@ -96,10 +107,10 @@ void ExpectSameGroups(const SameRecordGroups& expected, const SameRecordGroups& 
   for (size_t i = 0; i < count; ++i) {
     ASSERT_EQ(got.SameAsPrefix(i), expected.SameAsPrefix(i)) << name << " itemset " << i;
   }
+  const std::vector<std::vector<uint32_t>> members = MembersBySize(expected);
+  const std::vector<std::vector<uint32_t>> gotMembers = MembersBySize(got);
   for (size_t g = 0; g < expected.GroupCount(); ++g) {
-    ASSERT_TRUE(std::equal(expected.Members(g), expected.Members(g) + expected.Largest(),
-                           got.Members(g)))
-        << name << " group " << g;
+    ASSERT_EQ(gotMembers.at(g), members[g]) << name << " group " << g;
   }
   Itemsets starters[2];
   const SameRecordGroups* both[2] = {&expected, &got};
@@ -152,6 +163,14 @@ TEST(SameRecordGroupsTest, RangesOnThreadsGiveTheOneThreadsGroups) {
     FrequentItemsetList list;
     for (const auto& [items, support] : *itemsets) list.Add(items.data(), items.size(), support);
     const SameRecordGroups one(list);
+    // Every itemset counted once, at its size, in some group.
+    std::vector<uint32_t> ofSize(list.LargestSize(), 0);
+    for (const auto& itemset : *itemsets) ++ofSize[itemset.first.size() - 1];
+    std::vector<uint32_t> counted(list.LargestSize(), 0);
+    for (const std::vector<uint32_t>& members : MembersBySize(one)) {
+      for (size_t s = 0; s < members.size(); ++s) counted[s] += members[s];
+    }
+    EXPECT_EQ(counted, ofSize) << name;
     for (int threads = 3; threads <= 4; ++threads) {
       for (size_t range : {size_t{1}, size_t{200}, SameRecordGroups::kRange}) {
         const SameRecordGroups many(list, threads, range);
