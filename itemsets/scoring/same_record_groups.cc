@@ -201,14 +201,16 @@ bool SameRecordGroups::GroupOnThreads(const FrequentItemsetList& list, size_t th
     const size_t bits = std::min<size_t>(64, list.Size() - w * 64);
     startedBefore[w + 1] = startedBefore[w] + bits - size_t(__builtin_popcountll(joined_[w]));
   }
-  // Counted per size first (parts of a run reach any group), then kept
-  // for each group's sizes only.
-  std::vector<uint32_t> dense(groups_ * largest_, 0);
-  uint32_t* members = dense.data();
+  // Each group's sizes run from its starter's (`lowest`) to the last run
+  // it gains members in (`highest`, stored alike by every part of a run
+  // that reaches it); its members are then counted into room for those
+  // sizes only.
+  std::vector<uint32_t> lowest(groups_);
+  std::vector<uint32_t> highest(groups_);
   for (size_t run = 0; run + 1 < runStarts.size(); ++run) {
     const size_t first = runStarts[run];
     const size_t count = runStarts[run + 1] - first;
-    const size_t size = runSizes[run];
+    const uint32_t size = static_cast<uint32_t>(runSizes[run]);
     const size_t parts = std::min(threads, std::max<size_t>(1, count / every));
     ForEachRowPart(parts, [&](size_t part) {
       const size_t from = first + count * part / parts;
@@ -218,27 +220,36 @@ bool SameRecordGroups::GroupOnThreads(const FrequentItemsetList& list, size_t th
                      size_t(__builtin_popcountll(joined_[from / 64] & below));
       for (size_t i = from; i < to; ++i) {
         const uint32_t link = links[i];
-        links[i] = link == kNoPrefix ? static_cast<uint32_t>(group++) : links[link];
-        // Parts of a run may add to one group's count.
-        __atomic_fetch_add(members + size_t(links[i]) * largest_ + size - 1, 1u, __ATOMIC_RELAXED);
+        uint32_t g = 0;
+        if (link == kNoPrefix) {
+          g = static_cast<uint32_t>(group++);
+          lowest[g] = size;
+        } else {
+          g = links[link];
+        }
+        links[i] = g;
+        __atomic_store_n(&highest[g], size, __ATOMIC_RELAXED);
       }
     });
   }
-  std::vector<uint32_t> first(groups_);
-  std::vector<uint32_t> sizes(groups_);
-  for (size_t g = 0; g < groups_; ++g) {
-    const uint32_t* counts = members + g * largest_;
-    size_t from = 0;
-    while (counts[from] == 0) ++from;
-    size_t to = largest_;
-    while (counts[to - 1] == 0) --to;
-    first[g] = static_cast<uint32_t>(from);
-    sizes[g] = static_cast<uint32_t>(to - from);
-  }
+  std::vector<uint32_t>& sizes = highest;
+  for (size_t g = 0; g < groups_; ++g) sizes[g] = highest[g] - lowest[g] + 1;
   LayOutMembers(sizes);
-  for (size_t g = 0; g < groups_; ++g) {
-    std::copy_n(members + g * largest_ + first[g], sizes[g], members_.data() + MembersBegin(g));
-  }
+  // The starters are counted already; parts may add to one group's count.
+  const size_t parts = std::min(threads, ranges);
+  ForEachRowPart(parts, [&](size_t part) {
+    const size_t from = list.Size() * part / parts;
+    const size_t to = list.Size() * (part + 1) / parts;
+    size_t run = size_t(std::upper_bound(runStarts.begin(), runStarts.end(), from) -
+                        runStarts.begin()) - 1;
+    for (size_t i = from; i < to; ++i) {
+      while (i >= runStarts[run + 1]) ++run;
+      if (!SameAsPrefix(i)) continue;
+      const uint32_t g = links[i];
+      __atomic_fetch_add(members_.data() + MembersBegin(g) + runSizes[run] - lowest[g], 1u,
+                         __ATOMIC_RELAXED);
+    }
+  });
   return true;
 }
 
