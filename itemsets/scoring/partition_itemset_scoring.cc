@@ -254,7 +254,8 @@ std::vector<double> OteyByBitsets(const LearnedItemsets& learned, const Frequent
               list, [&](size_t index) { return groups.SameAsPrefix(index); },
               [&](size_t group, size_t size, int32_t, const uint64_t* words, size_t lo, size_t hi) {
                 const uint32_t* members = groups.Members(group);
-                for (size_t s = 0; s < groups.MemberSizes(group); ++s) {
+                const size_t memberSizes = groups.MemberSizes(group);
+                for (size_t s = 0; s < memberSizes; ++s) {
                   sliced.Add(size - 1 + s, members[s], words, lo, hi);
                 }
               });
