@@ -261,5 +261,5 @@ void AprioriMiner::CountPairs(IAprioriDataProvider& provider) {
     if (codes.size() >= 2) transactionCounts.Add(codes.data(), codes.size());
   }
   transactionCounts.Consolidate();
-  CountFrequentPairs(*trie, transactionCounts, threshold_, &budget_);
+  CountFrequentPairs(*trie, transactionCounts, threshold_, &budget_, threads_);
 }

@@ -56,36 +56,57 @@ TEST(CandidateGenerationTest, PairsReachingTheThresholdBecomeLevelTwo) {
 }
 
 TEST(CandidateGenerationTest, PairCountsMatchABruteForceCountOnRandomTransactions) {
-  for (uint32_t items : {5u, 40u, 300u}) {
-    std::mt19937 random(items);
+  // Few items, or many on short transactions (counted item by item), or
+  // many on long ones: a table of every pair where it stays small (300
+  // items), item by item past that (400).
+  struct Case {
+    const char* name;
+    uint32_t items;
+    uint32_t longest;
+  };
+  const Case cases[] = {
+      {"5 items", 5, 9},
+      {"40 items", 40, 9},
+      {"300 items, short", 300, 9},
+      {"300 items, long", 300, 120},
+      {"400 items, long", 400, 120},
+  };
+  for (const Case& c : cases) {
+    std::mt19937 random(c.items);
     Itemsets transactions;
     for (int t = 0; t < 500; ++t) {
       ItemSet set;
-      const uint32_t length = random() % 9;
-      while (set.Size() < std::min(length, items)) set.Insert(random() % items);
+      const uint32_t length = random() % c.longest;
+      while (set.Size() < std::min(length, c.items)) set.Insert(random() % c.items);
       transactions.emplace_back(set.begin(), set.end());
     }
     TransactionMultiset store;
     for (const auto& t : transactions) store.Add(t.data(), t.size());
     store.Consolidate();
+    std::vector<uint32_t> counts(size_t(c.items) * c.items, 0);
+    for (const auto& t : transactions) {
+      for (size_t p = 0; p < t.size(); ++p) {
+        for (size_t q = p + 1; q < t.size(); ++q) ++counts[size_t(t[p]) * c.items + t[q]];
+      }
+    }
     for (double threshold : {1.0, 2.0, 7.0}) {
-      ItemsetTrie trie(500);
-      trie.AddFrequentItems(std::vector<uint32_t>(items, 1));
-      GenerateCandidates(trie, 1);
-      CountFrequentPairs(trie, store, threshold, nullptr);
       TrieContents expected;
-      for (uint32_t i = 0; i < items; ++i) {
+      for (uint32_t i = 0; i < c.items; ++i) {
         expected[{i}] = 1;
-        for (uint32_t j = i + 1; j < items; ++j) {
-          uint32_t count = 0;
-          for (const auto& t : transactions) {
-            count += std::binary_search(t.begin(), t.end(), i) &&
-                     std::binary_search(t.begin(), t.end(), j);
-          }
+        for (uint32_t j = i + 1; j < c.items; ++j) {
+          const uint32_t count = counts[size_t(i) * c.items + j];
           if (count >= threshold) expected[{i, j}] = count;
         }
       }
-      EXPECT_EQ(Snapshot(trie), expected) << items << " items, threshold " << threshold;
+      // Split over up to 4 workers of at least 64 codes each.
+      for (int threads = 1; threads <= 4; ++threads) {
+        ItemsetTrie trie(500);
+        trie.AddFrequentItems(std::vector<uint32_t>(c.items, 1));
+        GenerateCandidates(trie, 1);
+        CountFrequentPairs(trie, store, threshold, nullptr, threads, 64);
+        EXPECT_EQ(Snapshot(trie), expected)
+            << c.name << ", threshold " << threshold << ", " << threads << " threads";
+      }
     }
   }
 }
