@@ -50,10 +50,10 @@ class IAprioriDataProvider {
   virtual void AddFrequentItemsets(ItemSet& prefix, const uint32_t* lastItems,
                                    const int32_t* supports, size_t count, size_t shared);
 
-  // The front-coded list the itemsets go to when it may be filled in
-  // pieces on several threads, joined in order (FrequentItemsetList::
-  // Append); null, the default, when every itemset must come through the
-  // calls above, in order.
+  // The front-coded list the itemsets go to, which the miner then fills
+  // itself, from its nodes and on several threads in pieces joined in order
+  // (FrequentItemsetList::Append), instead of calling the above; null, the
+  // default, when every itemset must come through those calls, in order.
   virtual FrequentItemsetList* ListForPieces() { return nullptr; }
 
   // The item value of a code. REQUIRES: code < number of frequent items.

@@ -15,33 +15,14 @@ void FrequentItemsetList::Add(const uint32_t* items, size_t size, int32_t suppor
   ++count_;
 }
 
-void FrequentItemsetList::AddRun(const uint32_t* prefix, size_t prefixSize,
-                                 const uint32_t* lastItems, const int32_t* supports, size_t count,
-                                 size_t shared) {
-  if (count == 0) return;
-  const size_t size = prefixSize + 1;
-  if (shared == kUnknownShared) {
-    shared = 0;
-    const size_t common = std::min(size, last_.size());
-    while (shared < common &&
-           last_[shared] == (shared < prefixSize ? prefix[shared] : lastItems[0])) {
-      ++shared;
-    }
+size_t FrequentItemsetList::SharedWithLast(const uint32_t* prefix, size_t prefixSize,
+                                           uint32_t last) const {
+  size_t shared = 0;
+  const size_t common = std::min(prefixSize + 1, last_.size());
+  while (shared < common && last_[shared] == (shared < prefixSize ? prefix[shared] : last)) {
+    ++shared;
   }
-  supports_.PushBack(supports[0]);
-  PushShape(size, shared);
-  for (size_t j = shared; j < prefixSize; ++j) tails_.PushBack(prefix[j]);
-  if (shared < size) tails_.PushBack(lastItems[0]);
-  // The others share the whole prefix with the one before.
-  for (size_t i = 1; i < count; ++i) {
-    supports_.PushBack(supports[i]);
-    PushShape(size, prefixSize);
-    tails_.PushBack(lastItems[i]);
-  }
-  last_.assign(prefix, prefix + prefixSize);
-  last_.push_back(lastItems[count - 1]);
-  largest_ = std::max(largest_, size);
-  count_ += count;
+  return shared;
 }
 
 void FrequentItemsetList::Append(FrequentItemsetList&& piece) {
@@ -121,7 +102,8 @@ std::vector<FrequentItemsetList::Reader::Place> FrequentItemsetList::Reader::Pla
   for (size_t k = 0; k < tails.size(); ++k) tailStarts[k + 1] = tailStarts[k] + tails[k].size();
   auto tailAt = [&](size_t offset) {
     const size_t k = size_t(std::upper_bound(tailStarts.begin(), tailStarts.end(), offset) -
-                            tailStarts.begin()) - 1;
+                            tailStarts.begin()) -
+                     1;
     return tails[k][offset - tailStarts[k]];
   };
   std::vector<Place> places;

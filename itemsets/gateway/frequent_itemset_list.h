@@ -13,6 +13,7 @@
 // holds, stored the same way.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -36,7 +37,21 @@ class FrequentItemsetList {
   // with the itemset added last (0 for the first of the list), or
   // kUnknownShared.
   void AddRun(const uint32_t* prefix, size_t prefixSize, const uint32_t* lastItems,
-              const int32_t* supports, size_t count, size_t shared);
+              const int32_t* supports, size_t count, size_t shared) {
+    AddRunOf(
+        prefix, prefixSize, count, shared, [lastItems](size_t i) { return lastItems[i]; },
+        [supports](size_t i) { return supports[i]; });
+  }
+  // The same run read from `count` records that hold each last item as
+  // `item` and its support as `counter` (the miner's nodes), so that they
+  // need not be copied out first. REQUIRES: the supports fit an int32_t.
+  template <class Node>
+  void AddRunOfNodes(const uint32_t* prefix, size_t prefixSize, const Node* nodes, size_t count,
+                     size_t shared) {
+    AddRunOf(
+        prefix, prefixSize, count, shared, [nodes](size_t i) { return nodes[i].item; },
+        [nodes](size_t i) { return static_cast<int32_t>(nodes[i].counter); });
+  }
 
   // Appends what `piece` holds after what this list holds, and empties it.
   // The piece's first itemset is front-coded against this list's last, as
@@ -88,6 +103,12 @@ class FrequentItemsetList {
     }
   };
 
+  // AddRun with lastItems[i] and supports[i] as itemAt(i) and supportAt(i).
+  template <class ItemAt, class SupportAt>
+  void AddRunOf(const uint32_t* prefix, size_t prefixSize, size_t count, size_t shared,
+                ItemAt itemAt, SupportAt supportAt);
+  // What the itemset prefix + {last} shares with the itemset added last.
+  size_t SharedWithLast(const uint32_t* prefix, size_t prefixSize, uint32_t last) const;
   void PushShape(size_t size, size_t shared);
 
   size_t count_ = 0;
@@ -214,6 +235,37 @@ class FrequentItemsetList::Reader {
   size_t shared_ = 0;
   int32_t support_ = 0;
 };
+
+template <class ItemAt, class SupportAt>
+void FrequentItemsetList::AddRunOf(const uint32_t* prefix, size_t prefixSize, size_t count,
+                                   size_t shared, ItemAt itemAt, SupportAt supportAt) {
+  if (count == 0) return;
+  const size_t size = prefixSize + 1;
+  if (shared == kUnknownShared) shared = SharedWithLast(prefix, prefixSize, itemAt(0));
+  supports_.PushBack(supportAt(0));
+  PushShape(size, shared);
+  for (size_t j = shared; j < prefixSize; ++j) tails_.PushBack(prefix[j]);
+  if (shared < size) tails_.PushBack(itemAt(0));
+  // The others share the whole prefix with the one before: one shape.
+  if (count > 1 && size >= 0xFFFF) {
+    for (size_t i = 1; i < count; ++i) {
+      supports_.PushBack(supportAt(i));
+      PushShape(size, prefixSize);
+      tails_.PushBack(itemAt(i));
+    }
+  } else if (count > 1) {
+    const uint32_t shape = static_cast<uint32_t>(size) | static_cast<uint32_t>(prefixSize) << 16;
+    for (size_t i = 1; i < count; ++i) {
+      supports_.PushBack(supportAt(i));
+      shapes_.PushBack(shape);
+      tails_.PushBack(itemAt(i));
+    }
+  }
+  last_.assign(prefix, prefix + prefixSize);
+  last_.push_back(itemAt(count - 1));
+  largest_ = std::max(largest_, size);
+  count_ += count;
+}
 
 template <class Visitor>
 void FrequentItemsetList::ForEach(Visitor&& visit) const {

@@ -88,8 +88,10 @@ uint32_t ReadParent(const uint8_t*& code, ItemSet& itemset, uint32_t level) {
 // kept from level to level.
 class LevelExport {
  public:
-  LevelExport(IAprioriDataProvider& provider, ItemSet& itemset)
-      : provider_(provider), itemset_(itemset) {}
+  // The runs go to `list` where there is one (read from the nodes in
+  // place), or else to the provider.
+  LevelExport(IAprioriDataProvider* provider, FrequentItemsetList* list, ItemSet& itemset)
+      : provider_(provider), list_(list), itemset_(itemset) {}
 
   // What the level's parents are, kept by the level before.
   const Parents& LevelParents() const { return parents_; }
@@ -112,15 +114,20 @@ class LevelExport {
   // itemset_; `shared`: what the first shares with the itemset before,
   // which the provider is told if `tell`.
   void Run(const TrieNode* nodes, size_t begin, size_t end, size_t shared, bool tell = true) {
-    items_.resize(end - begin);
-    supports_.resize(end - begin);
-    for (size_t i = begin; i < end; ++i) {
-      items_[i - begin] = nodes[i].item;
-      // Supports never exceed the transaction count.
-      supports_[i - begin] = static_cast<int32_t>(nodes[i].counter);
+    const size_t told = tell ? shared : IAprioriDataProvider::kUnknownShared;
+    // Supports never exceed the transaction count.
+    if (list_ != nullptr) {
+      list_->AddRunOfNodes(itemset_.Data(), itemset_.Size(), nodes + begin, end - begin, told);
+    } else {
+      items_.resize(end - begin);
+      supports_.resize(end - begin);
+      for (size_t i = begin; i < end; ++i) {
+        items_[i - begin] = nodes[i].item;
+        supports_[i - begin] = static_cast<int32_t>(nodes[i].counter);
+      }
+      provider_->AddFrequentItemsets(itemset_, items_.data(), supports_.data(), items_.size(),
+                                     told);
     }
-    provider_.AddFrequentItemsets(itemset_, items_.data(), supports_.data(), items_.size(),
-                                  tell ? shared : IAprioriDataProvider::kUnknownShared);
     if (!withChildren_) return;
     // What a kept node shares with the one kept before: the least shared
     // prefix of the runs since (the whole prefix within a run).
@@ -141,7 +148,8 @@ class LevelExport {
   void Finish() { std::swap(parents_, next_); }
 
  private:
-  IAprioriDataProvider& provider_;
+  IAprioriDataProvider* provider_;
+  FrequentItemsetList* list_;
   ItemSet& itemset_;
   Parents parents_;
   Parents next_;
@@ -152,20 +160,11 @@ class LevelExport {
   std::vector<int32_t> supports_;
 };
 
-// What a worker fills: a piece of the list through a provider of its own.
-class PieceProvider : public IAprioriDataProvider {
- public:
-  void AddFrequentItemsets(ItemSet& prefix, const uint32_t* lastItems, const int32_t* supports,
-                           size_t count, size_t shared) override {
-    piece.AddRun(prefix.Data(), prefix.Size(), lastItems, supports, count, shared);
-  }
-  FrequentItemsetList piece;
-};
-
+// What a worker fills: a piece of the list.
 struct Worker {
-  PieceProvider provider;
+  FrequentItemsetList piece;
   ItemSet itemset;
-  LevelExport out{provider, itemset};
+  LevelExport out{nullptr, &piece, itemset};
 };
 
 // A level's parents as the pieces the workers kept at the level before,
@@ -281,7 +280,9 @@ void JoinPieces(Parents& into, const Pieces& pieces) {
 
 void ExportFrequentItemsets(const ItemsetTrie& trie, IAprioriDataProvider& provider, int threads,
                             uint64_t perWorker) {
-  FrequentItemsetList* list = threads > 1 ? provider.ListForPieces() : nullptr;
+  // The itemsets go to the provider's list, where it has one, on any
+  // thread count.
+  FrequentItemsetList* list = provider.ListForPieces();
   std::vector<std::unique_ptr<Worker>> workers;
   // After a level on threads: the next level's parents, as its workers
   // kept them.
@@ -291,7 +292,7 @@ void ExportFrequentItemsets(const ItemsetTrie& trie, IAprioriDataProvider& provi
   provider.Report("{ } " + std::to_string(trie.RootCounter()) + "\n");
   ItemSet itemset;
   itemset.Reserve(trie.Depth());
-  LevelExport out(provider, itemset);
+  LevelExport out(list == nullptr ? &provider : nullptr, list, itemset);
   for (uint32_t level = 1; level <= trie.Depth(); ++level) {
     provider.Report("\nFrequent " + std::to_string(level) + "-item sets:\n\n");
     if (level > trie.LevelCount()) continue;  // a level 2 without pairs
@@ -318,7 +319,7 @@ void ExportFrequentItemsets(const ItemsetTrie& trie, IAprioriDataProvider& provi
           RunShare(threaded, cuts[size_t(w)], cuts[size_t(w) + 1], up, nodes, level, withChildren,
                    *workers[w]);
         });
-        for (int w = 0; w < count; ++w) list->Append(std::move(workers[w]->provider.piece));
+        for (int w = 0; w < count; ++w) list->Append(std::move(workers[w]->piece));
         threaded = KeptPieces(workers, size_t(count));
         onThreads = true;
         continue;

@@ -9,12 +9,13 @@
 #include "itemsets/gateway/apriori_data_provider.h"
 #include "itemsets/mining/itemset_trie.h"
 
-// Where the provider's list may be filled in pieces (ListForPieces) and
-// `threads` allows, a level's runs are split by ranges of their parents,
-// each at least `perWorker` itemsets, over worker threads; the pieces are
-// joined in order, so the list holds what one thread gives. One thread, or
-// a provider without such a list, takes the itemsets in order on the
-// calling thread, and no thread is started.
+// Where the provider has a list of its own (ListForPieces), the runs are
+// stored in it straight from the trie's nodes; and where `threads` allows,
+// a level's runs are split by ranges of their parents, each at least
+// `perWorker` itemsets, over worker threads, the pieces joined in order, so
+// the list holds what one thread gives. One thread, or a provider without
+// such a list, takes the itemsets in order on the calling thread, and no
+// thread is started.
 constexpr uint64_t kExportItemsetsPerWorker = 65536;
 void ExportFrequentItemsets(const ItemsetTrie& trie, IAprioriDataProvider& provider,
                             int threads = 1, uint64_t perWorker = kExportItemsetsPerWorker);

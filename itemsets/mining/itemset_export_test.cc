@@ -181,8 +181,9 @@ TrieContents TwoBlocksContents() {
   return contents;
 }
 
-// Filled on 2 to 4 threads, in pieces as small as one itemset a worker,
-// the list holds what one thread stores, and the provider hears the same.
+// Filled straight from the trie, on one thread or on 2 to 4 in pieces as
+// small as one itemset a worker, the list holds what the provider's calls
+// store, and a provider without a list hears the same.
 TEST(ItemsetExportTest, AListFilledOnThreadsHoldsWhatOneThreadStores) {
   for (const TrieContents& contents : {HashedContents(), TwoBlocksContents()}) {
     auto trie = BuildTrie(100, contents);
@@ -190,6 +191,9 @@ TEST(ItemsetExportTest, AListFilledOnThreadsHoldsWhatOneThreadStores) {
     PieceListProvider one;
     ExportFrequentItemsets(*trie, one, 1, 1);
     ASSERT_EQ(one.list.Size(), contents.size());
+    ListProvider byCalls;
+    ExportFrequentItemsets(*trie, byCalls);
+    EXPECT_EQ(ReadShapes(one.list), ReadShapes(byCalls.runs));
     TestTransactionProvider checked({});
     ExportFrequentItemsets(*trie, checked);
     EXPECT_EQ(checked.wrongShared, 0u);
