@@ -16,6 +16,6 @@
 // the list holds what one thread gives. One thread, or a provider without
 // such a list, takes the itemsets in order on the calling thread, and no
 // thread is started.
-constexpr uint64_t kExportItemsetsPerWorker = 65536;
+constexpr uint64_t kExportItemsetsPerWorker = 16384;
 void ExportFrequentItemsets(const ItemsetTrie& trie, IAprioriDataProvider& provider,
                             int threads = 1, uint64_t perWorker = kExportItemsetsPerWorker);
