@@ -202,12 +202,17 @@ bool SameRecordGroups::GroupOnThreads(const FrequentItemsetList& list, size_t th
     startedBefore[w + 1] = startedBefore[w] + bits - size_t(__builtin_popcountll(joined_[w]));
   }
   // Each group's sizes run from its starter's (`lowest`) to the last run
-  // it gains members in (`highest`, stored alike by every part of a run
-  // that reaches it); its members are then counted into room for those
-  // sizes only.
+  // it gains members in. The numbering tallies, per run and part, the
+  // members each group gains as (group, members) pairs, a pair per
+  // stretch of one group's members: those of one size share the starter's
+  // items as a prefix, so they mostly come one after another (at mushroom
+  // 407, a pair per eleven members; a pass of atomic adds per member into
+  // the laid-out counts took longer than the numbering). The pairs then
+  // give each group's sizes and, once those are laid out, its counts.
+  const size_t runs = runSizes.size();
   std::vector<uint32_t> lowest(groups_);
-  std::vector<uint32_t> highest(groups_);
-  for (size_t run = 0; run + 1 < runStarts.size(); ++run) {
+  std::vector<std::vector<std::pair<uint32_t, uint32_t>>> gained(runs * threads);
+  for (size_t run = 0; run < runs; ++run) {
     const size_t first = runStarts[run];
     const size_t count = runStarts[run + 1] - first;
     const uint32_t size = static_cast<uint32_t>(runSizes[run]);
@@ -218,38 +223,46 @@ bool SameRecordGroups::GroupOnThreads(const FrequentItemsetList& list, size_t th
       const uint64_t below = (uint64_t{1} << (from % 64)) - 1;
       size_t group = startedBefore[from / 64] + from % 64 -
                      size_t(__builtin_popcountll(joined_[from / 64] & below));
+      std::vector<std::pair<uint32_t, uint32_t>>& tallies = gained[run * threads + part];
+      uint32_t tallied = kNoPrefix;  // no group yet
+      uint32_t tally = 0;
       for (size_t i = from; i < to; ++i) {
         const uint32_t link = links[i];
-        uint32_t g = 0;
         if (link == kNoPrefix) {
-          g = static_cast<uint32_t>(group++);
+          const uint32_t g = static_cast<uint32_t>(group++);
           lowest[g] = size;
-        } else {
-          g = links[link];
+          links[i] = g;
+          continue;
         }
+        const uint32_t g = links[link];
         links[i] = g;
-        __atomic_store_n(&highest[g], size, __ATOMIC_RELAXED);
+        if (g != tallied) {
+          if (tally != 0) tallies.emplace_back(tallied, tally);
+          tallied = g;
+          tally = 0;
+        }
+        ++tally;
       }
+      if (tally != 0) tallies.emplace_back(tallied, tally);
     });
   }
-  std::vector<uint32_t>& sizes = highest;
-  for (size_t g = 0; g < groups_; ++g) sizes[g] = highest[g] - lowest[g] + 1;
-  LayOutMembers(sizes);
-  // The starters are counted already; parts may add to one group's count.
-  const size_t parts = std::min(threads, ranges);
-  ForEachRowPart(parts, [&](size_t part) {
-    const size_t from = list.Size() * part / parts;
-    const size_t to = list.Size() * (part + 1) / parts;
-    size_t run = size_t(std::upper_bound(runStarts.begin(), runStarts.end(), from) -
-                        runStarts.begin()) - 1;
-    for (size_t i = from; i < to; ++i) {
-      while (i >= runStarts[run + 1]) ++run;
-      if (!SameAsPrefix(i)) continue;
-      const uint32_t g = links[i];
-      __atomic_fetch_add(members_.data() + MembersBegin(g) + runSizes[run] - lowest[g], 1u,
-                         __ATOMIC_RELAXED);
+  // Runs come in size order, so a group's last pair is at its highest size.
+  std::vector<uint32_t> sizes(groups_, 1);
+  for (size_t run = 0; run < runs; ++run) {
+    for (size_t part = 0; part < threads; ++part) {
+      for (const auto& [g, members] : gained[run * threads + part]) {
+        sizes[g] = static_cast<uint32_t>(runSizes[run]) - lowest[g] + 1;
+      }
     }
-  });
+  }
+  LayOutMembers(sizes);
+  for (size_t run = 0; run < runs; ++run) {
+    for (size_t part = 0; part < threads; ++part) {
+      for (const auto& [g, members] : gained[run * threads + part]) {
+        members_[MembersBegin(g) + runSizes[run] - lowest[g]] += members;
+      }
+    }
+  }
   return true;
 }
 
