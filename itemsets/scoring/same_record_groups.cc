@@ -246,23 +246,26 @@ bool SameRecordGroups::GroupOnThreads(const FrequentItemsetList& list, size_t th
       if (tally != 0) tallies.emplace_back(tallied, tally);
     });
   }
-  // Runs come in size order, so a group's last pair is at its highest size.
+  // Calls visit(group, its place from its starter's size, members) for
+  // every pair, in size order.
+  auto forEachGained = [&](auto&& visit) {
+    for (size_t run = 0; run < runs; ++run) {
+      for (size_t part = 0; part < threads; ++part) {
+        for (const auto& [g, members] : gained[run * threads + part]) {
+          visit(g, runSizes[run] - lowest[g], members);
+        }
+      }
+    }
+  };
+  // A group's last pair is at its highest size.
   std::vector<uint32_t> sizes(groups_, 1);
-  for (size_t run = 0; run < runs; ++run) {
-    for (size_t part = 0; part < threads; ++part) {
-      for (const auto& [g, members] : gained[run * threads + part]) {
-        sizes[g] = static_cast<uint32_t>(runSizes[run]) - lowest[g] + 1;
-      }
-    }
-  }
+  forEachGained([&](uint32_t g, size_t place, uint32_t) {
+    sizes[g] = static_cast<uint32_t>(place + 1);
+  });
   LayOutMembers(sizes);
-  for (size_t run = 0; run < runs; ++run) {
-    for (size_t part = 0; part < threads; ++part) {
-      for (const auto& [g, members] : gained[run * threads + part]) {
-        members_[MembersBegin(g) + runSizes[run] - lowest[g]] += members;
-      }
-    }
-  }
+  forEachGained([&](uint32_t g, size_t place, uint32_t members) {
+    members_[MembersBegin(g) + place] += members;
+  });
   return true;
 }
 
