@@ -14,6 +14,7 @@
 #include "itemsets/mining/mining_memory_budget.h"
 #include "itemsets/mining/support_threshold.h"
 #include "itemsets/mining/test_transaction_provider.h"
+#include "tests/support/scratch_file.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // Runs a miner with its progress lines going to a temporary file; returns
 // what was written.
 std::string Mine(TestTransactionProvider& provider, double frequency) {
-  std::FILE* out = std::tmpfile();
+  std::FILE* out = korvath_test::ScratchFile();
   {
     StreamSink sink(out);
     AprioriMiner miner(&sink);
@@ -322,7 +323,7 @@ TEST(AprioriMinerTest, DepthFirstGrowthPastItsBudgetFallsBackToLevelByLevel) {
 TEST(AprioriMinerTest, EveryThreadCountGivesTheOneThreadsOutcomeAtEveryBudget) {
   const Transactions rows = DisjointRows(30, 12);
   auto outcome = [&](uint64_t budget, int threads) {
-    std::FILE* out = std::tmpfile();
+    std::FILE* out = korvath_test::ScratchFile();
     char message[512] = {};  // not a heap string: the blocks are counted
     uint64_t itemsets = 0;
     uint64_t hash = 14695981039346656037u;  // FNV-1a over codes and supports in order

@@ -15,6 +15,7 @@
 #include "itemsets/mining/apriori_miner_testing.h"
 #include "itemsets/mining/test_transaction_provider.h"
 #include "reference/reference_apriori.h"
+#include "tests/support/scratch_file.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void TakeProvider(const TestTransactionProvider& provider, Mined& mined) {
 Mined Mine(const Transactions& transactions, double f, Counting counting,
            uint64_t blockCandidates = 0, int threads = 1) {
   TestTransactionProvider provider(transactions);
-  std::FILE* out = std::tmpfile();
+  std::FILE* out = korvath_test::ScratchFile();
   {
     StreamSink sink(out);
     AprioriMiner miner(&sink, DefaultMiningMemoryBudget());
@@ -71,7 +72,7 @@ Mined Mine(const Transactions& transactions, double f, Counting counting,
 
 Mined MineReference(const Transactions& transactions, double f) {
   TestTransactionProvider provider(transactions);
-  std::FILE* out = std::tmpfile();
+  std::FILE* out = korvath_test::ScratchFile();
   Mined mined;
   {
     reference::Miner miner(out);
