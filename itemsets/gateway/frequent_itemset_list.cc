@@ -69,10 +69,9 @@ void FrequentItemsetList::Append(FrequentItemsetList&& piece) {
 }
 
 void FrequentItemsetList::PushShape(size_t size, size_t shared) {
-  if (size < 0xFFFF && shared < 0xFFFF) {
-    shapes_.PushBack(static_cast<uint32_t>(size) | static_cast<uint32_t>(shared) << 16);
-  } else {
-    shapes_.PushBack(kLongShape);
+  const uint32_t shape = PackedShape(size, shared);
+  shapes_.PushBack(shape);
+  if (shape == kLongShape) {
     longShapes_.push_back(static_cast<uint32_t>(size));
     longShapes_.push_back(static_cast<uint32_t>(shared));
   }

@@ -109,6 +109,12 @@ class FrequentItemsetList {
                 ItemAt itemAt, SupportAt supportAt);
   // What the itemset prefix + {last} shares with the itemset added last.
   size_t SharedWithLast(const uint32_t* prefix, size_t prefixSize, uint32_t last) const;
+  // The shape word of an itemset (below), kLongShape when it takes more.
+  static uint32_t PackedShape(size_t size, size_t shared) {
+    return size < 0xFFFF && shared < 0xFFFF
+               ? static_cast<uint32_t>(size) | static_cast<uint32_t>(shared) << 16
+               : kLongShape;
+  }
   void PushShape(size_t size, size_t shared);
 
   size_t count_ = 0;
@@ -247,19 +253,15 @@ void FrequentItemsetList::AddRunOf(const uint32_t* prefix, size_t prefixSize, si
   for (size_t j = shared; j < prefixSize; ++j) tails_.PushBack(prefix[j]);
   if (shared < size) tails_.PushBack(itemAt(0));
   // The others share the whole prefix with the one before: one shape.
-  if (count > 1 && size >= 0xFFFF) {
-    for (size_t i = 1; i < count; ++i) {
-      supports_.PushBack(supportAt(i));
+  const uint32_t shape = PackedShape(size, prefixSize);
+  for (size_t i = 1; i < count; ++i) {
+    supports_.PushBack(supportAt(i));
+    if (shape == kLongShape) {
       PushShape(size, prefixSize);
-      tails_.PushBack(itemAt(i));
-    }
-  } else if (count > 1) {
-    const uint32_t shape = static_cast<uint32_t>(size) | static_cast<uint32_t>(prefixSize) << 16;
-    for (size_t i = 1; i < count; ++i) {
-      supports_.PushBack(supportAt(i));
+    } else {
       shapes_.PushBack(shape);
-      tails_.PushBack(itemAt(i));
     }
+    tails_.PushBack(itemAt(i));
   }
   last_.assign(prefix, prefix + prefixSize);
   last_.push_back(itemAt(count - 1));
