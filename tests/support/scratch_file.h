@@ -8,13 +8,11 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
-#include <share.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <random>
 #include <string>
+
+#include "tests/support/windows_test_compat.h"
 #endif
 
 namespace korvath_test {
@@ -28,22 +26,11 @@ inline std::FILE* OpenScratchFile() {
   const char* folder = std::getenv("TEMP");
   if (folder == nullptr) folder = std::getenv("TMP");
   std::string name = std::string(folder != nullptr ? folder : ".") + "\\korvath-scratch-XXXXXX";
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    for (size_t i = name.size() - 6; i < name.size(); ++i) {
-      name[i] = "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
-    }
-    const int descriptor =
-        _sopen(name.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_TEMPORARY, _SH_DENYNO,
-               _S_IREAD | _S_IWRITE);
-    if (descriptor >= 0) {
-      std::FILE* stream = _fdopen(descriptor, "w+b");
-      if (stream == nullptr) _close(descriptor);
-      return stream;
-    }
-    if (errno != EEXIST) return nullptr;
-  }
-  return nullptr;
+  const int descriptor = SharedMkstemp(name.data(), _O_TEMPORARY);
+  if (descriptor < 0) return nullptr;
+  std::FILE* stream = _fdopen(descriptor, "w+b");
+  if (stream == nullptr) _close(descriptor);
+  return stream;
 }
 #else
 inline std::FILE* OpenScratchFile() { return std::tmpfile(); }

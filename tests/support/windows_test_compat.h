@@ -34,7 +34,8 @@ inline char* mkdtemp(char* nameTemplate) {
 
 // MinGW's mkstemp denies other opens of the file while it is open, so that a
 // test could not read back what it captured there: this one shares it.
-inline int SharedMkstemp(char* nameTemplate) {
+// `flags`: more _O_ flags for the open.
+inline int SharedMkstemp(char* nameTemplate, int flags = 0) {
   const size_t length = std::strlen(nameTemplate);
   if (length < 6) return -1;
   std::random_device random;
@@ -42,7 +43,7 @@ inline int SharedMkstemp(char* nameTemplate) {
     for (size_t i = length - 6; i < length; ++i) {
       nameTemplate[i] = "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
     }
-    const int descriptor = _sopen(nameTemplate, _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY,
+    const int descriptor = _sopen(nameTemplate, _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | flags,
                                   _SH_DENYNO, _S_IREAD | _S_IWRITE);
     if (descriptor >= 0 || errno != EEXIST) return descriptor;
   }
